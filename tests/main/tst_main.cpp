@@ -1,0 +1,638 @@
+#include "beall.h"
+#include "database.h"
+#include "dbgrid.h"
+#include "editors.h"
+#include "folders.h"
+#include "lentdelegate.h"
+#include "mainwindow.h"
+#include "messagerecorder.h"
+#include "numbering.h"
+#include "schema.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QTimer>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+using Engine::Database;
+
+class TestMain : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+
+    QString home() const { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Lerovani"; }
+    QString data() const { return home() + "/Data"; }
+    QString ini() const { return home() + "/Lerovani.ini"; }
+
+    void writeIni(const QString& text)
+    {
+        QDir().mkpath(home());
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+
+    // Items straight into a fresh database: tipus, sorszam, title, author.
+    void seed(const QList<std::tuple<int, int, QString, QString>>& items)
+    {
+        if (!QFileInfo::exists(Database::filePath(data())))
+            Schema::createDatabase(data());
+        Database::open("seed", data());
+        int az = Database::scalar("seed", "SELECT MAX(az) FROM konyv", 0).toInt();
+        for (const auto& [tipus, sorszam, cim, szerzo] : items)
+            Database::exec("seed",
+                           "INSERT INTO konyv (az, tipus, sorszam, cim, szerzo, polcon, azonosito) VALUES "
+                           "(:az, :t, :s, :c, :sz, 1, :a)",
+                           {{":az", ++az}, {":t", tipus}, {":s", sorszam}, {":c", cim}, {":sz", szerzo},
+                            {":a", QString::number(az)}});
+        Database::close("seed");
+    }
+
+    QString field(Tfrm_Main& w, const char* name) { return w.Tbl->value(QString::fromLatin1(name)).toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", m_home->path().toUtf8());
+        qputenv("XDG_DATA_HOME", QByteArray());
+        ResetFolders();
+        SetExeDirForTests(m_home->path() + "/bin");
+        Beall = TBeall();
+        setAskStringHook({});
+    }
+
+    void inventoryMask_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("seven digits") << "0000000" << 0.0 << "0000000";
+        QTest::newRow("prefix") << "K-0000" << 7.0 << "K-0007";
+        QTest::newRow("whole part never cut") << "000" << 12345.0 << "12345";
+        QTest::newRow("surplus with prefix") << "K-00" << 1234.0 << "K-1234";
+        QTest::newRow("optional digits") << "###" << 5.0 << "5";
+        QTest::newRow("optional digits zero") << "#" << 0.0 << "";
+        QTest::newRow("digits among text") << "00-00" << 1234.0 << "12-34";
+        QTest::newRow("padded among text") << "00-00" << 5.0 << "00-05";
+        QTest::newRow("quoted text") << "\"No.\"000" << 42.0 << "No.042";
+        QTest::newRow("single quotes") << "'A#'00" << 3.0 << "A#03";
+        QTest::newRow("thousands") << "#,##0" << 1234567.0 << QString("1" + QLocale(QLocale::Hungarian).groupSeparator() + "234" + QLocale(QLocale::Hungarian).groupSeparator() + "567");
+        QTest::newRow("decimals") << "0.00" << 5.0 << QString("5" + QLocale(QLocale::Hungarian).decimalPoint() + "00");
+        QTest::newRow("decimals optional") << "0.##" << 5.0 << "5";
+        QTest::newRow("scientific") << "0.00E+00" << 12345.0 << QString("1" + QLocale(QLocale::Hungarian).decimalPoint() + "23E+04");
+        QTest::newRow("scientific minus form") << "0E-0" << 500.0 << "5E2";
+        QTest::newRow("zero section") << "000;-000;\"nulla\"" << 0.0 << "nulla";
+        QTest::newRow("negative section") << "000;(000)" << -5.0 << "(005)";
+        QTest::newRow("negative without section") << "000" << -5.0 << "-005";
+        QTest::newRow("empty mask") << "" << 17.0 << "17";
+        QTest::newRow("only text") << "ABC" << 17.0 << "ABC";
+    }
+    void inventoryMask()
+    {
+        QFETCH(QString, mask);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(FormatMask(value, mask), expected);
+    }
+
+    void freshHomeCreatesDatabaseAndWritesEveryKey()
+    {
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            QVERIFY(QFileInfo::exists(Database::filePath(data())));
+            QVERIFY(QFileInfo(home() + "/Html").isDir());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.TblBeallit->isActive(), false);
+            w.close();
+        }
+        QVERIFY2(boxes.records.isEmpty(), qPrintable(boxes.texts().join("|")));
+        QSettings s(ini(), QSettings::IniFormat);
+        QStringList keys = s.allKeys();
+        for (const char* k : {"Defaults/FullScreen", "Defaults/Left", "Defaults/Top", "Defaults/Width",
+                              "Defaults/Height", "Defaults/FontSize", "Defaults/HtmlPath", "Database/Path",
+                              "frm_Main/Left", "frm_Main/Top", "frm_Main/Width", "frm_Main/Height"})
+            QVERIFY2(keys.contains(k), k);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(s.value(QString("VisibleTabs/Tab%1").arg(i)).toString(), QString("1"));
+        QCOMPARE(s.value("Database/Path").toString(), data());
+        QCOMPARE(s.value("Defaults/FontSize").toString(), QString("9"));
+    }
+
+    void badSettingsGiveDefaults_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("empty") << "";
+        QTest::newRow("garbage") << "\x01\x02 nem ini ]][[ \n=== \n";
+        QTest::newRow("bad values") << "[Defaults]\nFontSize=nagy\nFullScreen=talán\n[VisibleTabs]\nTab0=x\n";
+    }
+    void badSettingsGiveDefaults()
+    {
+        QFETCH(QString, content);
+        writeIni(content);
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            QCOMPARE(Beall.FontSize, 9);
+            QCOMPARE(Beall.FullScreen, true);
+            QCOMPARE(Beall.VisibleTabs[0], true);
+            w.close();
+        }
+        QVERIFY(boxes.records.isEmpty());
+        QSettings s(ini(), QSettings::IniFormat);
+        QCOMPARE(s.value("Defaults/FontSize").toString(), QString("9"));
+        QCOMPARE(s.value("VisibleTabs/Tab0").toString(), QString("1"));
+    }
+
+    void missingPathFallsBackOnce()
+    {
+        writeIni("[Database]\nPath=/nincs/ilyen/mappa\n[Defaults]\nFontSize=12\n");
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            QCOMPARE(Beall.DatabasePath, data());
+            QCOMPARE(Beall.FontSize, 12);
+            w.close();
+        }
+        QCOMPARE(boxes.texts(), QStringList{"Nem létező adatbázis útvonal, alapértelmezés beállítva."});
+        QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("Database/Path").toString(), data());
+    }
+
+    void damagedDatabaseEndsWithoutWriting()
+    {
+        QDir().mkpath(data());
+        QFile f(Database::filePath(data()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray junk = QByteArray("SQLite format 3").append('\0').append(QByteArray(5000, 'x'));
+        f.write(junk);
+        f.close();
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(!w.created());
+        }
+        QCOMPARE(boxes.records.size(), 1);
+        QVERIFY(boxes.records[0].text.startsWith("Adatbázis megnyitása sikertelen"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), junk);
+        QVERIFY(!QFileInfo::exists(ini()));
+    }
+
+    void uncreatableHtmlFolderGoesOn()
+    {
+        QDir().mkpath(home());
+        QFile blocker(home() + "/Html");
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        MessageRecorder boxes;
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        QCOMPARE(boxes.texts(), QStringList{"Nem beállítható HTML mappa"});
+    }
+
+    void konyvWithWrongFieldIsReported_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("missing lista") << "ALTER TABLE konyv DROP COLUMN lista" << "lista";
+        QTest::newRow("memo tartalom") << "ALTER TABLE konyv RENAME COLUMN tartalom TO t_old;ALTER TABLE konyv ADD tartalom MEMO" << "tartalom";
+    }
+    void konyvWithWrongFieldIsReported()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, field);
+        Schema::createDatabase(data());
+        Database::open("x", data());
+        for (const QString& s : sql.split(';'))
+            Database::exec("x", s);
+        const QStringList before = [] {
+            QStringList out;
+            for (const auto& f : Database::fields("x", "konyv"))
+                out << f.name + Engine::fieldTypeText(f.type, f.size);
+            return out;
+        }();
+        Database::close("x");
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(!w.created());
+        }
+        QCOMPARE(boxes.records.size(), 1);
+        QVERIFY(boxes.records[0].text.contains(QString("„%1”").arg(field)));
+        QVERIFY(boxes.records[0].text.contains("Lerovani_Upd"));
+        Database::open("x", data());
+        QStringList after;
+        for (const auto& f : Database::fields("x", "konyv"))
+            after << f.name + Engine::fieldTypeText(f.type, f.size);
+        Database::close("x");
+        QCOMPARE(after, before);
+    }
+
+    void tabsFollowVisibleKinds()
+    {
+        writeIni("[VisibleTabs]\nTab0=1\nTab1=0\nTab2=1\nTab3=0\nTab4=0\nTab5=0\nTab6=0\nTab7=1\nTab8=0\n");
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        auto* tabs = w.findChild<QTabBar*>("TabSet1");
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(0), QString("Könyvek"));
+        QCOMPARE(tabs->tabText(1), QString("CD-zene"));
+        QCOMPARE(tabs->tabText(2), QString("DVD"));
+        QCOMPARE(Beall.TabSetWidth, 165);
+        QCOMPARE(Beall.TabOf[7], 2);
+        QVERIFY(!w.action("aCDProgi")->isEnabled());
+        QVERIFY(!w.action("aCDProgi")->isVisible());
+        QVERIFY(!w.action("aKotta")->isEnabled());
+        QVERIFY(w.action("aKotta")->isVisible()); // sheet music stays greyed
+        w.action("aDVD")->trigger();
+        QCOMPARE(w.currentKind(), 8);
+        w.action("aCDProgi")->trigger();
+        QCOMPARE(w.currentKind(), 8);
+    }
+
+    void allKindsHiddenShowsAllForTheRun()
+    {
+        QString text = "[VisibleTabs]\n";
+        for (int i = 0; i < 9; ++i)
+            text += QString("Tab%1=0\n").arg(i);
+        writeIni(text);
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            QCOMPARE(w.findChild<QTabBar*>("TabSet1")->count(), 9);
+            QCOMPARE(w.currentKind(), 1);
+            w.close();
+        }
+        QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("VisibleTabs/Tab4").toString(), QString("0"));
+    }
+
+    void tabSwitchReturnsToRememberedItemAndOrder()
+    {
+        seed({{1, 1, "Egri csillagok", "Gárdonyi"}, {1, 2, "Abigél", "Szabó Magda"}, {1, 3, "Légy jó mindhalálig", "Móricz"},
+              {8, 1, "Mátrix", ""}, {8, 2, "Alien", ""}});
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        QCOMPARE(w.Tbl->recordCount(), 3);
+        QCOMPARE(w.statusText(0), QString("3 / 1"));
+        QCOMPARE(w.statusText(2), QString("Sorrend: sorszám"));
+        // Sort the books by title, move to the second, go to DVDs and back.
+        DBGrid* g = w.grid(1);
+        emit g->titleClicked(g->columnOfField("cim"));
+        QCOMPARE(w.statusText(2), QString("Sorrend: cím"));
+        QCOMPARE(field(w, "cim"), QString("Egri csillagok"));
+        w.Tbl->first();
+        QCOMPARE(field(w, "cim"), QString("Abigél"));
+        w.Tbl->next();
+        QCOMPARE(field(w, "cim"), QString("Egri csillagok"));
+        w.action("aDVD")->trigger();
+        QCOMPARE(w.Tbl->recordCount(), 2);
+        QCOMPARE(w.statusText(2), QString("Sorrend: sorszám"));
+        QCOMPARE(field(w, "cim"), QString("Mátrix"));
+        w.action("aKonyvek")->trigger();
+        QCOMPARE(field(w, "cim"), QString("Egri csillagok"));
+        QCOMPARE(w.statusText(2), QString("Sorrend: cím"));
+        QCOMPARE(w.statusText(0), QString("3 / 2"));
+        // The sort column is highlighted, the others are not.
+        QCOMPARE(g->tableModel()->columnColor(g->columnOfField("cim")), SortColumnColor());
+        QVERIFY(!g->tableModel()->columnColor(0).isValid());
+    }
+
+    void vinylAndDvdSortCaptions()
+    {
+        seed({{5, 1, "Abbey Road", "Beatles"}, {8, 1, "Mátrix", ""}});
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.action("aBakelit")->trigger();
+        emit w.grid(5)->titleClicked(w.grid(5)->columnOfField("cim"));
+        QCOMPARE(w.statusText(2), QString("Sorrend: album>"));
+        w.action("aDVD")->trigger();
+        emit w.grid(8)->titleClicked(w.grid(8)->columnOfField("kiado_nev"));
+        QCOMPARE(w.statusText(2), QString("Sorrend: rendezte"));
+    }
+
+    void searchAndGridKeys()
+    {
+        seed({{1, 1, "zöld", "x"}, {1, 2, "kacsa", "x"}, {1, 3, "Kakas", "x"}, {1, 4, "csiga", "x"}, {1, 5, "cukor", "x"}});
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DBGrid* g = w.grid(1);
+        emit g->titleClicked(g->columnOfField("cim"));
+        auto* edit = w.findChild<QLineEdit*>("Edit1");
+        edit->setText("old");
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_K);
+        QCOMPARE(edit->text(), QString("k"));
+        QCOMPARE(field(w, "cim"), QString("kacsa"));
+        QTest::keyClicks(edit, "ak");
+        QCOMPARE(field(w, "cim"), QString("Kakas"));
+        edit->setText("cs");
+        QCOMPARE(field(w, "cim"), QString("csiga"));
+        edit->setText("c");
+        QCOMPARE(field(w, "cim"), QString("cukor")); // c comes before cs in Hungarian
+        edit->setText("qqq");
+        QCOMPARE(field(w, "cim"), QString("cukor"));
+        QTest::keyClick(g, Qt::Key_Odiaeresis, Qt::NoModifier); // ö
+        QCOMPARE(edit->text(), QString("ö"));
+        // Number column: the text is the whole value.
+        emit g->titleClicked(0);
+        edit->setText("4");
+        QCOMPARE(field(w, "cim"), QString("csiga"));
+        edit->setText("x");
+        QCOMPARE(field(w, "cim"), QString("csiga"));
+        QTest::keyClick(edit, Qt::Key_Down);
+        QVERIFY(g->hasFocus());
+    }
+
+    void numberingAndDelete()
+    {
+        seed({{2, 7, "Prg", ""}});
+        Database::open("s", data());
+        Database::exec("s", "UPDATE beallit SET leltszam=5, leltszammaszk='K-0000'");
+        Database::exec("s", "UPDATE konyv SET azonosito='K-0005'");
+        Database::exec("s", "INSERT INTO konyv (az, tipus, sorszam, azonosito, polcon) VALUES (9, 2, 8, 'K-0006', 1)");
+        Database::close("s");
+        MessageRecorder boxes;
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        QCOMPARE(w.NextAzonosito(), QString("K-0007"));
+        QCOMPARE(Beall.NextLeltszam, 8);
+        Database::open("s", data());
+        QCOMPARE(Database::scalar("s", "SELECT leltszam FROM beallit").toInt(), 8);
+        Database::close("s");
+
+        // A new book in a table holding only program CDs: sorszam 1, az above the largest.
+        w.action("aKonyvek")->trigger();
+        w.InsertNewItem(1);
+        QCOMPARE(w.Tbl->value("sorszam").toInt(), 1);
+        QCOMPARE(w.Tbl->value("azonosito").toString(), QString("K-0008"));
+        QCOMPARE(w.Tbl->value("polcon").toBool(), true);
+        QCOMPARE(w.Tbl->value("kotetszam").toInt(), 1);
+        QCOMPARE(w.Tbl->value("dat_beszerzes").toDate(), QDate::currentDate());
+        QCOMPARE(w.Tbl->value("polconstr").toString(), QString("Igen"));
+        w.Tbl->post();
+        QCOMPARE(w.Tbl->value("az").toInt(), 10);
+        w.InsertNewItem(1);
+        w.Tbl->post();
+        QCOMPARE(w.Tbl->value("sorszam").toInt(), 2);
+        QCOMPARE(w.Tbl->value("az").toInt(), 11);
+        // Deleting the top item gives its numbers again; No keeps it.
+        boxes.answers = {false};
+        w.action("aTorol")->trigger();
+        QCOMPARE(w.Tbl->recordCount(), 2);
+        QCOMPARE(boxes.records.last().text, QString("Valóban töröljem a tételt?"));
+        QCOMPARE(boxes.records.last().caption, QString("Megerősítés"));
+        w.action("aTorol")->trigger();
+        QCOMPARE(w.Tbl->recordCount(), 1);
+        w.InsertNewItem(1);
+        w.Tbl->post();
+        QCOMPARE(w.Tbl->value("sorszam").toInt(), 2);
+        QCOMPARE(w.Tbl->value("az").toInt(), 11);
+    }
+
+    void newItemThroughTheEditor()
+    {
+        Schema::createDatabase(data());
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int before = Beall.NextLeltszam;
+        // Mégsem in the book editor: no row, the number given back, the start of a new item noted.
+        QTimer::singleShot(0, [] {
+            QWidget* editor = QApplication::activeModalWidget();
+            QVERIFY(editor);
+            QCOMPARE(editor->objectName(), QString("frm_Szerk_Konyv"));
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        w.action("aUj")->trigger();
+        QCOMPARE(w.Tbl->recordCount(), 0);
+        QCOMPARE(Beall.NextLeltszam, before);
+        QVERIFY(Beall.NewItemStarted);
+        // OK saves the row with its numbers.
+        QTimer::singleShot(0, [] {
+            QWidget* editor = QApplication::activeModalWidget();
+            QVERIFY(editor);
+            auto* title = editor->findChild<QLineEdit*>("DBEdit13");
+            QVERIFY(title);
+            title->setFocus();
+            QTest::keyClicks(title, "Egri csillagok");
+            editor->findChild<QAbstractButton*>("Button1")->click();
+        });
+        w.action("aUj")->trigger();
+        QCOMPARE(w.Tbl->recordCount(), 1);
+        QCOMPARE(field(w, "cim"), QString("Egri csillagok"));
+        QCOMPARE(w.Tbl->value("az").toInt(), 1);
+        QCOMPARE(w.Tbl->value("sorszam").toInt(), 1);
+        QCOMPARE(field(w, "azonosito"), QString("0000000"));
+    }
+
+    void emptyViewCommandsDoNothing()
+    {
+        MessageRecorder boxes;
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        for (const char* a : {"aSzerkeszt", "aTorol", "aKolcsonad", "aVisszavesz", "aCsatolt"})
+            w.action(a)->trigger();
+        QVERIFY(boxes.records.isEmpty());
+        Database::open("s", data());
+        QCOMPARE(Database::scalar("s", "SELECT count(*) FROM konyv").toInt(), 0);
+        Database::close("s");
+    }
+
+    void counterWrittenBackOnlyWhenRaised()
+    {
+        Schema::createDatabase(data());
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            w.NextAzonosito(); // stored 1 at once
+            Beall.NextLeltszam = 0; // a cancelled new item lowers it in memory
+            Beall.NewItemStarted = true;
+            w.close();
+        }
+        Database::open("s", data());
+        QCOMPARE(Database::scalar("s", "SELECT leltszam FROM beallit").toInt(), 1);
+        Database::exec("s", "UPDATE beallit SET leltszam=0");
+        Database::close("s");
+        {
+            Tfrm_Main w;
+            Beall.NextLeltszam = 4;
+            Beall.NewItemStarted = true;
+            w.close();
+        }
+        Database::open("s", data());
+        QCOMPARE(Database::scalar("s", "SELECT leltszam FROM beallit").toInt(), 4);
+        Database::close("s");
+    }
+
+    void lendingAndTakingBack()
+    {
+        seed({{1, 1, "Abigél", "Szabó Magda"}});
+        MessageRecorder boxes;
+        QStringList asked;
+        setAskStringHook([&](const QString& caption, const QString& prompt, const QString&, bool normalCase) {
+            asked << caption << prompt << (normalCase ? "normal" : "upper");
+            return std::optional<QString>(QString("Kovács Péter ") + QString(60, 'x'));
+        });
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.action("aVisszavesz")->trigger();
+        QCOMPARE(boxes.texts(), QStringList{"Ez a tétel nincs kölcsönadva"});
+        QVERIFY(asked.isEmpty());
+
+        boxes.records.clear();
+        boxes.answers = {false};
+        w.action("aKolcsonad")->trigger();
+        QCOMPARE(boxes.texts(), QStringList{"Valóban kölcsönadod a tételt?"});
+        QCOMPARE(w.Tbl->value("polcon").toBool(), true);
+
+        w.action("aKolcsonad")->trigger();
+        QCOMPARE(asked, (QStringList{"Kölcsönadás", "Kinek adod kölcsön?", "normal"}));
+        QCOMPARE(w.Tbl->value("polcon").toBool(), false);
+        QCOMPARE(w.Tbl->value("kolcsonadva").toString(), (QString("Kovács Péter ") + QString(60, 'x')).left(50));
+        QCOMPARE(w.Tbl->value("datum").toDate(), QDate::currentDate());
+        QCOMPARE(w.Tbl->value("polconstr").toString(), QString("Nem"));
+        QCOMPARE(w.findChild<QLabel*>("PAlja0_polconstr")->text(), QString("Nem"));
+
+        boxes.records.clear();
+        w.action("aKolcsonad")->trigger();
+        QCOMPARE(boxes.texts(), QStringList{"Ez a tétel már ki lett adva."});
+
+        boxes.records.clear();
+        w.action("aVisszavesz")->trigger();
+        QCOMPARE(boxes.texts(), QStringList{"Valóban visszaveszed a tételt?"});
+        QCOMPARE(w.Tbl->value("polcon").toBool(), true);
+        QVERIFY(w.Tbl->isNull("kolcsonadva"));
+        QVERIFY(w.Tbl->isNull("datum"));
+    }
+
+    void lentRowColours()
+    {
+        const QDate today(2026, 12, 11);
+        struct Case { QVariant polcon; QVariant due; bool selected; bool sort; QColor text; QColor back; };
+        const QColor red(255, 0, 0), pink(255, 236, 236), blue(0, 0, 255), lightBlue(230, 242, 255), yellow(255, 255, 0);
+        const QList<Case> cases = {
+            {true, QVariant(), false, false, QColor(), QColor()},
+            {false, QVariant(), false, false, red, pink},
+            {QVariant(), QVariant(), false, false, red, pink},
+            {false, QDate(2026, 12, 12), false, false, blue, lightBlue},
+            {false, QDate(2026, 12, 11), false, false, red, pink},
+            {false, QDate(2026, 12, 12), true, false, yellow, QColor()},
+            {false, QVariant(), false, true, red, QColor()},
+            {false, QDate(2026, 12, 12), false, true, blue, QColor()},
+        };
+        for (const Case& c : cases) {
+            const CellColors got = LentCellColors(c.polcon, c.due, c.selected, c.sort, today);
+            QCOMPARE(got.text, c.text);
+            QCOMPARE(got.background, c.back);
+        }
+        // And what the grid really paints.
+        seed({{1, 1, "Kölcsönben", "x"}});
+        Database::open("s", data());
+        Database::exec("s", "UPDATE konyv SET polcon=0, kolcsonadva='Béla'");
+        Database::close("s");
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DBGrid* g = w.grid(1);
+        g->clearSelection();
+        g->setCurrentIndex(QModelIndex());
+        QCoreApplication::processEvents();
+        const QRect cell = g->visualRect(g->model()->index(0, 1));
+        const QImage img = g->viewport()->grab().toImage();
+        QCOMPARE(QColor(img.pixel(cell.right() - 2, cell.center().y())), pink);
+        const QRect sortCell = g->visualRect(g->model()->index(0, 0));
+        QCOMPARE(QColor(img.pixel(sortCell.right() - 2, sortCell.center().y())), SortColumnColor());
+    }
+
+    void resizeRuleAndFontCommands()
+    {
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        Beall.FullScreen = false;
+        w.show();
+        w.resize(1050 - (w.frameGeometry().width() - w.width()), 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.frameGeometry().width(), 1050);
+        QCOMPARE(w.grid(1)->columnWidth(2), 250);
+        QCOMPARE(w.grid(1)->columnWidth(0), 80);
+        QCOMPARE(w.grid(1)->columnWidth(3), 140);
+        Beall.FontSize = 9;
+        w.action("aBetuNovel")->trigger();
+        w.action("aBetuNovel")->trigger();
+        QCOMPARE(Beall.FontSize, 10);
+        for (int i = 0; i < 5; ++i)
+            w.action("aBetuCsokkent")->trigger();
+        QCOMPARE(Beall.FontSize, 8);
+        QCOMPARE(w.font().pointSize(), 8);
+    }
+
+    void wheelMovesOneRow()
+    {
+        seed({{1, 1, "Egy", "x"}, {1, 2, "Kettő", "x"}, {1, 3, "Három", "x"}});
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DBGrid* g = w.grid(1);
+        g->setFocus();
+        QCOMPARE(w.Tbl->recNo(), 1);
+        auto wheel = [&](int delta) {
+            QWheelEvent e(QPointF(10, 10), g->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(g->viewport(), &e);
+        };
+        wheel(-120);
+        QCOMPARE(w.Tbl->recNo(), 2);
+        wheel(-120);
+        wheel(120);
+        QCOMPARE(w.Tbl->recNo(), 2);
+    }
+
+    void missingIndexLeavesViewWhole()
+    {
+        seed({{1, 1, "Egy", "x"}, {3, 1, "Zene", "y"}});
+        MessageRecorder boxes;
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        Database::exec("Lerovani", "DROP INDEX konyv__idx_cim");
+        emit w.grid(1)->titleClicked(w.grid(1)->columnOfField("cim"));
+        QCOMPARE(boxes.records.size(), 1);
+        QVERIFY(boxes.records[0].text.contains("idx_cim"));
+        QCOMPARE(w.statusText(2), QString("Sorrend: sorszám"));
+        QCOMPARE(w.Tbl->recordCount(), 1);
+        QCOMPARE(field(w, "cim"), QString("Egy"));
+    }
+};
+
+QTEST_MAIN(TestMain)
+#include "tst_main.moc"
