@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdlib>
+
 using Engine::Database;
 using Engine::DbError;
 using Engine::FieldInfo;
@@ -1600,8 +1602,9 @@ static int rebuildAndWait(const QString& folder)
             out.open(stdout, QIODevice::WriteOnly);
             out.write("kill\n");
             out.flush();
-            for (;;)
-                QThread::sleep(1);
+            // Not for ever: a parent that died must not leave this waiting.
+            QThread::sleep(300);
+            std::_Exit(2);
         }
     });
     Maintenance::RebuildIndexes(C, folder, {});
