@@ -3,53 +3,92 @@
 #include "database.h"
 #include "dberror.h"
 #include "folderuse.h"
-#include "messages.h"
 #include "schema.h"
-
-#include <QDir>
+#include "upgrade.h"
 
 using Engine::Database;
 using Engine::DbError;
 
 namespace Maintenance {
 
-void RebuildIndexes(const QString& connection, const QString& folder, const Progress& progress,
-                    QWidget* owner)
+namespace {
+
+std::function<void(const QString&, const QString&)>& indexHook()
 {
-    const QString inUse =
-        QStringLiteral("A következő file nem törölhető, valószínüleg használatban van:\r\n") +
-        QDir::toNativeSeparators(Database::filePath(folder));
+    static std::function<void(const QString&, const QString&)> hook;
+    return hook;
+}
+
+void rebuildTable(const QString& connection, const QString& table)
+{
+    const Schema::TableDef* def = Schema::table(table);
+    const auto added = [&](const QString& index) {
+        if (indexHook()) indexHook()(table, index);
+    };
+    Database::begin(connection);
+    try {
+        Database::dropAllIndexes(connection, table);
+        Engine::IndexOptions key;
+        key.primary = true;
+        key.caseInsensitive = false;
+        Database::addIndex(connection, table, QString(), def->primaryKey, key);
+        added(QString());
+        for (const Schema::IndexDef& ix : def->indexes) {
+            Database::addIndex(connection, table, ix.name, ix.columns());
+            added(ix.name);
+        }
+        Database::commit(connection);
+    } catch (...) {
+        Database::rollback(connection);
+        throw;
+    }
+}
+
+} // namespace
+
+void setRebuildIndexHook(std::function<void(const QString&, const QString&)> hook)
+{
+    indexHook() = std::move(hook);
+}
+
+RebuildResult RebuildIndexes(const QString& connection, const QString& folder, const Progress& progress)
+{
+    RebuildResult result;
+    result.users = Engine::FolderUse::otherUsers(folder);
+    if (!result.users.isEmpty()) return result;
     progress.max(13);
     for (const QString& table : Schema::rebuildOrder()) {
         progress.advance();
         const QString tableFile = table + QStringLiteral(".DB");
         progress.show(QStringLiteral("Index készítés: ") + tableFile);
-
-        // The old engine could not delete an index file a running copy held open; here every
-        // running copy holds its lock file, and the table is left alone while one does.
-        if (!Engine::FolderUse::otherUsers(folder).isEmpty()) {
-            ShowError(inUse, owner);
-            continue;
-        }
         try {
-            Database::dropAllIndexes(connection, table);
-        } catch (const DbError&) {
-            ShowError(inUse, owner);
-            continue;
-        }
-        try {
-            const Schema::TableDef* def = Schema::table(table);
-            Engine::IndexOptions key;
-            key.primary = true;
-            key.caseInsensitive = false;
-            Database::addIndex(connection, table, QString(), def->primaryKey, key);
-            for (const Schema::IndexDef& ix : def->indexes)
-                Database::addIndex(connection, table, ix.name, ix.columns());
+            rebuildTable(connection, table);
         } catch (const DbError& e) {
-            ShowError(QStringLiteral("Ismeretlen hiba: ") + tableFile + QStringLiteral("\r\n") + e.message(),
-                      owner);
+            result.failed.append({tableFile, e.message()});
         }
     }
+    return result;
+}
+
+QString RebuildEndingText(const RebuildResult& result)
+{
+    if (!result.users.isEmpty())
+        return CatalogueRunningText(result.users) +
+               QStringLiteral("\r\n\r\nAz indexek újraépítése nem történt meg, az adatbázis nem változott.");
+    QStringList parts;
+    QStringList tables;
+    for (const RebuildFailure& f : result.failed) {
+        parts.append(QStringLiteral("Ismeretlen hiba: ") + f.table + QStringLiteral("\r\n") + f.message);
+        tables.append(f.table);
+    }
+    parts.append(
+        (tables.size() == 1
+             ? QStringLiteral("Az indexek újraépítése nem sikerült teljesen: a(z) %1 tábla a korábbi "
+                              "indexeit tartotta meg, a többi tábla indexei elkészültek.")
+             : QStringLiteral("Az indexek újraépítése nem sikerült teljesen: a(z) %1 táblák a korábbi "
+                              "indexeiket tartották meg, a többi tábla indexei elkészültek."))
+            .arg(tables.join(QStringLiteral(", "))));
+    return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
 } // namespace Maintenance

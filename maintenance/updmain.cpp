@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dberror.h"
 #include "folders.h"
+#include "folderuse.h"
 #include "indexrebuild.h"
 #include "messages.h"
 #include "paradoximport.h"
@@ -163,15 +164,37 @@ bool Tfrm_Upd_Main::OpeningSequence()
     return true;
 }
 
-bool Tfrm_Upd_Main::OpenConnection()
+bool Tfrm_Upd_Main::OpenConnection(const QString& notDone)
 {
     try {
         Database::open(connectionName(), m_folder, Database::OpenMode::MustExist);
         return true;
     } catch (const DbError& e) {
-        ShowError(e.message(), this);
+        ShowError(e.message() + QStringLiteral("\r\n\r\n") + notDone, this);
         return false;
     }
+}
+
+bool Tfrm_Upd_Main::TakeFolder(const QString& notDone)
+{
+    // The lock first, then the look at the catalogue copies: a copy starting meanwhile sees the lock.
+    if (!m_folderUse.acquire(m_folder, Engine::FolderUse::Role::Maintenance)) {
+        ShowError((Engine::FolderUse::maintenanceRunning(m_folder)
+                       ? QStringLiteral(
+                             "A karbantartó program egy másik példánya már dolgozik ezen az adatbázison.")
+                       : QStringLiteral("A mappában nem hozható létre a karbantartás zárolási fájlja:\r\n%1")
+                             .arg(QDir::toNativeSeparators(Engine::FolderUse::maintenanceFile(m_folder)))) +
+                      QStringLiteral("\r\n\r\n") + notDone,
+                  this);
+        return false;
+    }
+    const QStringList users = Maintenance::CatalogueUsers(m_folder);
+    if (!users.isEmpty()) {
+        ShowError(Maintenance::CatalogueRunningText(users) + QStringLiteral("\r\n\r\n") + notDone, this);
+        m_folderUse.release();
+        return false;
+    }
+    return true;
 }
 
 void Tfrm_Upd_Main::CloseConnection()
@@ -183,20 +206,26 @@ void Tfrm_Upd_Main::Button1Click()
 {
     if (m_running || !OpeningSequence()) return;
     m_running = true;
+    const QString notDone = QStringLiteral("Az indexek újraépítése nem történt meg.");
     try {
         if (Maintenance::IsParadoxFolder(m_folder)) {
             ShowError(
                 QStringLiteral("A mappában régi formátumú (Paradox) adatbázis van.\r\nElőbb nyomja meg a "
                                "verzióváltás gombot, amely átveszi az adatokat."),
                 this);
-        } else if (OpenConnection()) {
-            Maintenance::RebuildIndexes(connectionName(), m_folder, progress(), this);
-            ShowInfo(QStringLiteral("Indexek újraépítése kész."), this);
+        } else if (TakeFolder(notDone) && OpenConnection(notDone)) {
+            const Maintenance::RebuildResult result =
+                Maintenance::RebuildIndexes(connectionName(), m_folder, progress());
+            if (result.done())
+                ShowInfo(QStringLiteral("Indexek újraépítése kész."), this);
+            else
+                ShowError(Maintenance::RebuildEndingText(result), this);
         }
     } catch (const DbError& e) {
-        ShowError(e.message(), this);
+        ShowError(e.message() + QStringLiteral("\r\n\r\n") + notDone, this);
     }
     CloseConnection();
+    m_folderUse.release();
     ResetProgress();
     m_running = false;
 }
@@ -206,18 +235,18 @@ void Tfrm_Upd_Main::Button3Click()
     if (m_running || !OpeningSequence()) return;
     m_running = true;
     bool done = false;
+    const QString notDone = QStringLiteral("A verzióváltás nem történt meg, az adatbázis nem változott.");
     try {
-        const QStringList users = Maintenance::CatalogueUsers(m_folder);
-        if (!users.isEmpty())
-            ShowError(Maintenance::CatalogueRunningText(users), this);
-        else if ((!Maintenance::IsParadoxFolder(m_folder) ||
-                  Maintenance::ImportParadoxFolder(m_folder, progress(), this)) &&
-                 OpenConnection())
+        if (TakeFolder(notDone) &&
+            (!Maintenance::IsParadoxFolder(m_folder) ||
+             Maintenance::ImportParadoxFolder(m_folder, progress(), this)) &&
+            OpenConnection(Maintenance::UpgradeStoppedText()))
             done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
     } catch (const DbError& e) {
-        ShowError(e.message(), this);
+        ShowError(e.message() + QStringLiteral("\r\n\r\n") + Maintenance::UpgradeStoppedText(), this);
     }
     CloseConnection();
+    m_folderUse.release();
     if (done) ShowInfo(QStringLiteral("Verzióváltás kész"), this);
     ResetProgress();
     m_running = false;

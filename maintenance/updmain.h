@@ -1,5 +1,6 @@
 #pragma once
 
+#include "folderuse.h"
 #include "progress.h"
 
 #include <QDialog>
@@ -34,7 +35,9 @@ private:
     void FormCreate();
     void FormShow();
     bool OpeningSequence();
-    bool OpenConnection();
+    bool OpenConnection(const QString& notDone);
+    // Takes the maintenance lock; false (and told why) while another copy works on the folder.
+    bool TakeFolder(const QString& notDone);
     void CloseConnection();
     void ResetProgress();
     Maintenance::Progress progress();
@@ -51,4 +54,5 @@ private:
 
     QString m_folder; // without a trailing separator
     bool m_running = false;
+    Engine::FolderUse m_folderUse; // held while an operation works on the folder
 };

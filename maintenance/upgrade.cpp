@@ -5,6 +5,7 @@
 #include "folderuse.h"
 #include "messages.h"
 #include "paradoxchange.h"
+#include "schema.h"
 
 #include <initializer_list>
 
@@ -83,6 +84,58 @@ const FieldStep kFieldSteps[] = {
     {"SZOVEG", {"ALTER TABLE konyv ADD szoveg CHAR(255);"}},
 };
 
+QString stoppedText()
+{
+    return QStringLiteral("A verzióváltás nem fejeződött be. Az addig elvégzett lépések megmaradtak; a "
+                          "Verzióváltás gomb újbóli megnyomása folytatja a többit.");
+}
+
+// An upgrade that has to stop tells why and how it ended, in one box.
+bool stopped(const QString& why, QWidget* owner)
+{
+    ShowError(why + QStringLiteral("\r\n\r\n") + stoppedText(), owner);
+    return false;
+}
+
+// Tables the catalogue needs that no step made: an old or imported database may lack lookup
+// tables the steps take for granted. Made with key and indexes, all in one transaction.
+bool createMissingTables(const QString& connection, const Progress& progress, QWidget* owner)
+{
+    const QStringList missing = Schema::missingTables(connection);
+    if (missing.isEmpty()) return true;
+    const QString names = missing.join(QStringLiteral(", "));
+    progress.show(QStringLiteral("Hiányzó táblák létrehozása: ") + names);
+    try {
+        Database::begin(connection);
+        try {
+            for (const QString& name : missing) {
+                const Schema::TableDef& t = *Schema::table(name);
+                Database::exec(connection, Schema::createTableSql(t));
+                Schema::createIndexes(connection, t);
+                if (name == QLatin1String("tipus"))
+                    for (const Schema::Kind& k : Schema::kinds())
+                        Database::exec(
+                            connection,
+                            QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (:t, :n)"),
+                            {{QStringLiteral(":t"), k.tipus}, {QStringLiteral(":n"), k.storedName}});
+                if (name == QLatin1String("beallit"))
+                    Database::exec(
+                        connection,
+                        QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (0, :m)"),
+                        {{QStringLiteral(":m"), QStringLiteral("0000000")}});
+            }
+            Database::commit(connection);
+        } catch (...) {
+            Database::rollback(connection);
+            throw;
+        }
+    } catch (const DbError& e) {
+        return stopped(
+            QStringLiteral("A hiányzó táblák (%1) nem hozhatók létre.\r\n").arg(names) + e.message(), owner);
+    }
+    return true;
+}
+
 QString konyv()
 {
     return QStringLiteral("konyv");
@@ -115,8 +168,15 @@ bool memoToText(TParadoxChange& change, const QString& field, QWidget* owner)
                 .arg(field)
                 .arg(TParadoxChange::MemoToTextLength)
                 .arg(longer),
-            QStringLiteral("Megerősítés"), owner))
+            QStringLiteral("Megerősítés"), owner)) {
+        ShowInfo(
+            QStringLiteral("A konyv tábla %1 mezője az Ön kérésére változatlan maradt, egyetlen szöveg sem "
+                           "rövidült meg.\r\n")
+                    .arg(field) +
+                stoppedText(),
+            owner);
         return false;
+    }
     change.ChangeFieldType(field, FieldType::String);
     return true;
 }
@@ -130,10 +190,18 @@ QStringList CatalogueUsers(const QString& folder)
 
 QString CatalogueRunningText(const QStringList& users)
 {
+    QStringList lines;
+    for (const QString& user : users) {
+        // "host-pid", the host name itself may hold dashes
+        const qsizetype dash = user.lastIndexOf(QLatin1Char('-'));
+        lines.append(dash > 0
+                         ? QStringLiteral("  %1 gépen, %2. folyamat").arg(user.left(dash), user.mid(dash + 1))
+                         : QStringLiteral("  ") + user);
+    }
     return QStringLiteral(
-               "Az adatbázist jelenleg a Lerovani program használja (%1).\r\nZárja be a programot minden "
-               "számítógépen, majd próbálja újra.")
-        .arg(users.join(QStringLiteral(", ")));
+               "Az adatbázist jelenleg a Lerovani program használja:\r\n%1\r\nZárja be a programot "
+               "ezeken a számítógépeken, majd próbálja újra.")
+        .arg(lines.join(QStringLiteral("\r\n")));
 }
 
 bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidget* owner)
@@ -145,8 +213,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
         for (const QString& t : Database::tableNames(connection))
             tables.append(t.toUpper());
     } catch (const DbError& e) {
-        ShowError(e.message(), owner);
-        return false;
+        return stopped(e.message(), owner);
     }
 
     // 1
@@ -159,8 +226,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
         try {
             Database::exec(connection, QStringLiteral("INSERT INTO tipus (tipus_nev) VALUES ('Kotta');"));
         } catch (const DbError& e) {
-            ShowError(e.message(), owner);
-            return false;
+            return stopped(e.message(), owner);
         }
     }
     // 2
@@ -216,8 +282,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
                                "WHERE konyv.rowid = n.rid"));
         }
     } catch (const DbError& e) {
-        ShowError(e.message(), owner);
-        return false;
+        return stopped(e.message(), owner);
     }
 
     // 8 to 30
@@ -227,7 +292,12 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
         for (const char* sql : step.statements)
             if (sql) silently(connection, QString::fromUtf8(sql));
     }
-    return true;
+    return createMissingTables(connection, progress, owner);
+}
+
+QString UpgradeStoppedText()
+{
+    return stoppedText();
 }
 
 } // namespace Maintenance

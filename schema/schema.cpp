@@ -186,6 +186,15 @@ QString createTableSql(const TableDef& t)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, defs.join(QStringLiteral(", ")));
 }
 
+QStringList missingTables(const QString& connection)
+{
+    QStringList out;
+    for (const TableDef& t : tables())
+        if (!Engine::Database::hasTable(connection, t.name))
+            out.append(t.name);
+    return out;
+}
+
 void createIndexes(const QString& connection, const TableDef& t)
 {
     const QList<Engine::IndexInfo> existing = Engine::Database::indexes(connection, t.name);

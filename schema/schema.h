@@ -65,6 +65,9 @@ QString createTableSql(const TableDef& t);
 // the kinds and the counter row. Throws Engine::DbError; an existing database is never touched.
 void createDatabase(const QString& folder);
 
+// The catalogue's tables that the database open on connection lacks.
+QStringList missingTables(const QString& connection);
+
 // Creates every secondary index of t that is missing.
 void createIndexes(const QString& connection, const TableDef& t);
 

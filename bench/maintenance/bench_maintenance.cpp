@@ -70,11 +70,13 @@ int main(int argc, char* argv[])
     report("generating the current database (fixture)", t.elapsed(), false);
     Database::open(QStringLiteral("bench"), current);
     t.start();
-    Maintenance::RebuildIndexes(QStringLiteral("bench"), current, {}, nullptr);
+    const Maintenance::RebuildResult rebuilt =
+        Maintenance::RebuildIndexes(QStringLiteral("bench"), current, {});
     report(qPrintable(QStringLiteral("index rebuild, %1 items").arg(items)), t.elapsed(), true);
+    if (!rebuilt.done()) std::printf("message: %s\n", qPrintable(Maintenance::RebuildEndingText(rebuilt)));
     Database::close(QStringLiteral("bench"));
 
     for (const QString& m : messages.texts())
         std::printf("message: %s\n", qPrintable(m));
-    return messages.records.isEmpty() ? 0 : 1;
+    return messages.records.isEmpty() && rebuilt.done() ? 0 : 1;
 }

@@ -115,6 +115,8 @@ bool Tfrm_Main::FormCreate()
         ShowError(kOpenFailed + QStringLiteral("\n\n") + e.message(), this);
         return false;
     }
+    if (!maintenanceAllowsStart())
+        return false;
     SetQueryIntConnection(Database1.DatabaseName);
 
     for (int i = 0; i < 9; ++i) {
@@ -133,6 +135,9 @@ bool Tfrm_Main::FormCreate()
 
     try {
         openTables();
+        if (const QStringList missing = Schema::missingTables(Database1.DatabaseName); !missing.isEmpty())
+            throw Engine::DbError(
+                QStringLiteral("Hiányzó táblák az adatbázisban: %1.").arg(missing.join(QStringLiteral(", "))));
         BuildTabs();
         ApplyFontSize();
         for (int p = 0; p < 9; ++p)
@@ -167,6 +172,20 @@ void Tfrm_Main::openDatabase()
                         QStringLiteral("ENABLE BCD=FALSE"), QStringLiteral("LANGDRIVER=Pdox ANSI Hun. DC")};
     Database1.Open();
     m_folderUse.acquire(folder);
+}
+
+// The maintenance program changes the tables under a lock of its own; this copy's presence is
+// taken first, so a maintenance starting meanwhile sees it.
+bool Tfrm_Main::maintenanceAllowsStart()
+{
+    if (!Engine::FolderUse::maintenanceRunning(Beall.DatabasePath))
+        return true;
+    ShowError(QStringLiteral("A karbantartó program dolgozik ezen az adatbázison.\nVárja meg, amíg végez, majd "
+                             "indítsa újra a programot."),
+              this);
+    Database1.Close();
+    m_folderUse.release();
+    return false;
 }
 
 void Tfrm_Main::openTables()

@@ -95,6 +95,7 @@ private:
     void createViews();
     void createStatusBar();
     void openDatabase();
+    bool maintenanceAllowsStart();
     void openTables();
     void TblBeforePost();
     void TblAfterPost();

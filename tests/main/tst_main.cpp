@@ -3,6 +3,7 @@
 #include "dbgrid.h"
 #include "editors.h"
 #include "folders.h"
+#include "folderuse.h"
 #include "lentdelegate.h"
 #include "mainwindow.h"
 #include "messagerecorder.h"
@@ -181,6 +182,38 @@ private slots:
         }
         QCOMPARE(boxes.texts(), QStringList{"Nem létező adatbázis útvonal, alapértelmezés beállítva."});
         QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("Database/Path").toString(), data());
+    }
+
+    // The catalogue does not start on a database the maintenance program works on or that lacks a table.
+    void startRefusedOnDatabaseNotReady_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("maintenance at work") << "maintenance" << "A karbantartó program dolgozik ezen az adatbázison";
+        QTest::newRow("a lookup table missing") << "no targykor" << "Hiányzó táblák az adatbázisban: targykor.";
+    }
+    void startRefusedOnDatabaseNotReady()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, message);
+        Schema::createDatabase(data());
+        Engine::FolderUse maintenance;
+        if (state == "maintenance")
+            QVERIFY(maintenance.acquire(data(), Engine::FolderUse::Role::Maintenance));
+        else {
+            Database::open("seed", data());
+            Database::exec("seed", "DROP TABLE targykor");
+            Database::close("seed");
+        }
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(!w.created());
+        }
+        QCOMPARE(boxes.records.size(), 1);
+        QVERIFY2(boxes.records[0].text.contains(message), qPrintable(boxes.records[0].text));
+        // Nothing of this copy stays behind for the maintenance program to see.
+        QVERIFY(Engine::FolderUse::otherUsers(data()).isEmpty());
     }
 
     void damagedDatabaseEndsWithoutWriting()

@@ -10,6 +10,7 @@
 #include "oldcatalog.h"
 #endif
 #include "oldparadoxcatalog.h"
+#include "oslock.h"
 #include "paradoxchange.h"
 #include "paradoximport.h"
 #include "schema.h"
@@ -17,6 +18,7 @@
 #include "updmain.h"
 #include "upgrade.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -31,6 +34,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <cstdlib>
 
 using Engine::Database;
 using Engine::DbError;
@@ -194,6 +200,16 @@ QStringList indexNames(const QString& connection, const QString& table)
     return out;
 }
 
+// Every index of table with its fields and uniqueness, the key included.
+QString indexText(const QString& connection, const QString& table)
+{
+    QStringList out;
+    for (const Engine::IndexInfo& ix : Database::indexes(connection, table))
+        out.append(QStringLiteral("%1(%2)%3").arg(ix.name, ix.fields.join(','), ix.unique ? "u" : ""));
+    out.sort();
+    return out.join(' ');
+}
+
 QStringList schemaIndexNames(const QString& table)
 {
     QStringList out;
@@ -322,6 +338,9 @@ private slots:
     void rebuild();
     void rebuildGivesMegjItsTwoFieldKey();
     void rebuildSkipsTablesWhileCatalogueRuns();
+    void rebuildStoppedInsideATableKeepsItsOldIndexes_data();
+    void rebuildStoppedInsideATableKeepsItsOldIndexes();
+    void rebuildKilledKeepsEveryTableWhole();
 
     void importSharedFixtures_data();
     void importSharedFixtures();
@@ -336,6 +355,11 @@ private slots:
     void windowMissingFolder();
     void windowUpgradeAndRebuild();
     void windowCatalogueRunning();
+    void presenceFilesOfEndedCopiesAreStale();
+    void windowUpgradeEndingsAreTold_data();
+    void windowUpgradeEndingsAreTold();
+    void upgradeCreatesMissingTables_data();
+    void upgradeCreatesMissingTables();
     void windowParadoxCatalogue();
     void windowOldCatalogFixture_data();
     void windowOldCatalogFixture();
@@ -540,7 +564,8 @@ void TestMaintenance::upgradeStopsWithoutAz()
     makeDatabase(lookupTables() << konyvSql(QStringList{"az"} + newerFields(), {}, false));
     MessageRecorder rec;
     QVERIFY(!Maintenance::UpgradeDatabase(C, {}, nullptr));
-    QCOMPARE(rec.texts(), QStringList{"A(z) az mező nem található a(z) konyv táblában."});
+    QCOMPARE(rec.records.size(), 1);
+    QVERIFY(rec.records[0].text.startsWith("A(z) az mező nem található a(z) konyv táblában.\r\n"));
     QVERIFY(Database::hasTable(C, "polc"));
     for (const FieldInfo& f : Database::fields(C, "konyv"))
         QVERIFY(f.name != QLatin1String("sorszam"));
@@ -735,12 +760,12 @@ void TestMaintenance::rebuild_data()
                                                  "INSERT INTO konyv (az, cim) VALUES (1, 'b')"}
                                   << "Ismeretlen hiba: konyv.DB\r\n"
                                   << QStringList();
-    QStringList withoutSorszam = all;
-    withoutSorszam.removeAll("idx_sorszam");
+    // The last index fails: the table keeps the indexes it had, none of the new ones.
     QTest::newRow("konyv without sorszam")
-        << QStringList{"DROP TABLE konyv", konyvSql({"sorszam"})}
+        << QStringList{"DROP TABLE konyv", konyvSql({"sorszam"}),
+                       "CREATE INDEX konyv__idx_cim ON konyv (cim)"}
         << "Ismeretlen hiba: konyv.DB\r\nA(z) sorszam mező nem található a(z) konyv táblában."
-        << withoutSorszam;
+        << QStringList{"idx_cim"};
 }
 
 void TestMaintenance::rebuild()
@@ -753,16 +778,16 @@ void TestMaintenance::rebuild()
         QSqlQuery q(Database::handle(C));
         QVERIFY2(q.exec(Engine::Dialect::translate(s)), qPrintable(s));
     }
-    MessageRecorder rec;
     ProgressLog log;
-    Maintenance::RebuildIndexes(C, folder, log.progress(), nullptr);
+    const Maintenance::RebuildResult result = Maintenance::RebuildIndexes(C, folder, log.progress());
 
     if (error.isEmpty()) {
-        QVERIFY2(rec.records.isEmpty(), qPrintable(rec.texts().join('\n')));
+        QVERIFY(result.done());
     } else {
-        QCOMPARE(rec.count(MsgKind::Error), 1);
-        QVERIFY2(rec.records[0].text.startsWith(error), qPrintable(rec.records[0].text));
-        QVERIFY(rec.records[0].text.size() > QString("Ismeretlen hiba: konyv.DB\r\n").size());
+        QCOMPARE(result.failed.size(), 1);
+        const QString text = Maintenance::RebuildEndingText(result);
+        QVERIFY2(text.startsWith(error), qPrintable(text));
+        QVERIFY(text.size() > QString("Ismeretlen hiba: konyv.DB\r\n").size());
     }
     QCOMPARE(indexNames(C, "konyv"), konyvIndexes);
     if (!konyvIndexes.isEmpty()) QCOMPARE(Database::primaryKey(C, "konyv"), QStringList{"az"});
@@ -785,9 +810,7 @@ void TestMaintenance::rebuildGivesMegjItsTwoFieldKey()
     exec("CREATE TABLE megj (konyv INT, doknev CHAR(255), doknev_rovid CHAR(100), datum DATE)");
     exec("INSERT INTO megj (konyv, doknev) VALUES (1, '/a.txt')");
     exec("INSERT INTO megj (konyv, doknev) VALUES (2, '/a.txt')");
-    MessageRecorder rec;
-    Maintenance::RebuildIndexes(C, folder, {}, nullptr);
-    QVERIFY(rec.records.isEmpty());
+    QVERIFY(Maintenance::RebuildIndexes(C, folder, {}).done());
     QCOMPARE(Database::primaryKey(C, "megj"), (QStringList{"konyv", "doknev"}));
     QVERIFY_THROWS_EXCEPTION(DbError, exec("INSERT INTO megj (konyv, doknev) VALUES (1, '/a.txt')"));
     exec("INSERT INTO megj (konyv, doknev) VALUES (1, '/b.txt')");
@@ -800,13 +823,89 @@ void TestMaintenance::rebuildSkipsTablesWhileCatalogueRuns()
     const QString before = dump(C);
     Engine::FolderUse catalogue;
     QVERIFY(catalogue.acquire(folder));
-    MessageRecorder rec;
-    Maintenance::RebuildIndexes(C, folder, {}, nullptr);
-    const QString inUse = "A következő file nem törölhető, valószínüleg használatban van:\r\n" +
-                          QDir::toNativeSeparators(Database::filePath(folder));
-    QCOMPARE(rec.texts(), QStringList(Schema::rebuildOrder().size(), inUse));
-    QCOMPARE(rec.count(MsgKind::Error), 12);
+    const Maintenance::RebuildResult result = Maintenance::RebuildIndexes(C, folder, {});
+    QCOMPARE(result.users, Engine::FolderUse::otherUsers(folder));
+    QCOMPARE(result.users.size(), 1);
+    QVERIFY(!result.done());
     QCOMPARE(dump(C), before);
+}
+
+// A table whose rebuild stops part-way keeps its old indexes; the other tables get their new ones.
+void TestMaintenance::rebuildStoppedInsideATableKeepsItsOldIndexes_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("failAfter"); // the index after which the rebuild fails; empty: the key
+    QTest::newRow("konyv after its sixth index") << "konyv"
+                                                 << "idx_mufaj_nev";
+    QTest::newRow("konyv after its key") << "konyv"
+                                         << "";
+    QTest::newRow("kiado after its only index") << "kiado"
+                                                << "idx_kiado_nev";
+}
+
+void TestMaintenance::rebuildStoppedInsideATableKeepsItsOldIndexes()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, failAfter);
+    const QString folder = makeCurrentDatabase();
+    // Old indexes unlike the new ones, so a mixture shows.
+    exec("DROP INDEX konyv__idx_cim");
+    exec("DROP INDEX kiado__idx_kiado_nev");
+    exec("CREATE INDEX konyv__idx_egyeb ON konyv (hossz)");
+    exec("CREATE INDEX kiado__idx_regi ON kiado (tip)");
+    const QString old = indexText(C, table);
+    Maintenance::setRebuildIndexHook([&](const QString& t, const QString& index) {
+        if (t == table && index == failAfter) throw DbError(QStringLiteral("megszakítva"));
+    });
+    const Maintenance::RebuildResult result = Maintenance::RebuildIndexes(C, folder, {});
+    Maintenance::setRebuildIndexHook({});
+    QCOMPARE(result.failed.size(), 1);
+    QCOMPARE(result.failed[0].table, table + ".DB");
+    const QString text = Maintenance::RebuildEndingText(result);
+    QVERIFY2(text.contains("Ismeretlen hiba: " + table + ".DB\r\nmegszakítva"), qPrintable(text));
+    QVERIFY(text.contains("a(z) " + table + ".DB tábla a korábbi indexeit tartotta meg"));
+    QCOMPARE(indexText(C, table), old);
+    for (const QString& t : Schema::rebuildOrder()) {
+        if (t == table) continue;
+        QCOMPARE(indexNames(C, t), schemaIndexNames(t));
+    }
+}
+
+// A rebuild killed in the middle of a table: the next open finds the old indexes of that table.
+void TestMaintenance::rebuildKilledKeepsEveryTableWhole()
+{
+    const QString folder = makeCurrentDatabase();
+    exec("DROP INDEX konyv__idx_cim");
+    exec("CREATE INDEX konyv__idx_egyeb ON konyv (hossz)");
+    exec("INSERT INTO konyv (az, tipus, cim, hossz) VALUES (1, 1, 'a', '12')");
+    QMap<QString, QString> before;
+    for (const QString& t : Schema::rebuildOrder())
+        before.insert(t, indexText(C, t));
+    Database::close(C);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rebuild-and-wait"), folder});
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    while (!out.contains("kill\n") && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1000);
+        out += child.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("kill\n"), out.constData());
+    child.kill();
+    QVERIFY(child.waitForFinished());
+
+    Database::open(C, folder);
+    for (const QString& t : Schema::rebuildOrder()) {
+        const QString now = indexText(C, t);
+        if (t == QLatin1String("kiado")) {
+            QCOMPARE(indexNames(C, t), schemaIndexNames(t)); // done before the kill
+        } else {
+            QCOMPARE(now, before.value(t));
+        }
+    }
+    QVERIFY(Maintenance::RebuildIndexes(C, folder, {}).done());
+    QCOMPARE(indexNames(C, "konyv"), schemaIndexNames("konyv"));
 }
 
 // ---------------------------------------------------------------- Paradox import
@@ -1163,29 +1262,169 @@ void TestMaintenance::windowCatalogueRunning()
     QVERIFY(catalogue.acquire(folder));
     const QStringList users = Engine::FolderUse::otherUsers(folder);
     QCOMPARE(users.size(), 1);
+    const QString host = users.first().section('-', 0, -2);
+    const QString pid = users.first().section('-', -1);
 
     Tfrm_Upd_Main w;
     w.show();
     w.findChild<QLineEdit*>("Edit1")->setText(folder);
     MessageRecorder rec;
-    QTest::mouseClick(w.findChild<QPushButton*>("Button3"), Qt::LeftButton);
-    QCOMPARE(rec.records.size(), 1);
-    QCOMPARE(rec.records[0].kind, MsgKind::Error);
-    QVERIFY(rec.records[0].text.contains("Lerovani program"));
-    QVERIFY(rec.records[0].text.contains(users.first()));
-    QCOMPARE(dumpFolder(folder), before);
-
-    rec.records.clear();
-    QTest::mouseClick(w.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-    QCOMPARE(rec.count(MsgKind::Error), 12);
-    QVERIFY(rec.records[0].text.endsWith(QDir::toNativeSeparators(Database::filePath(folder))));
-    QCOMPARE(rec.records.last().text, QStringLiteral("Indexek újraépítése kész."));
-    QCOMPARE(dumpFolder(folder), before);
+    for (const char* button : {"Button3", "Button1"}) {
+        rec.records.clear();
+        QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(rec.records.size(), 1);
+        QCOMPARE(rec.records[0].kind, MsgKind::Error);
+        const QString text = rec.records[0].text;
+        QVERIFY2(text.contains("Lerovani program") && text.contains(host + " gépen, " + pid + ". folyamat"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("nem történt meg"), qPrintable(text));
+        QCOMPARE(dumpFolder(folder), before);
+    }
 
     catalogue.release();
     rec.records.clear();
     QTest::mouseClick(w.findChild<QPushButton*>("Button3"), Qt::LeftButton);
     QCOMPARE(rec.texts(), QStringList{"Verzióváltás kész"});
+}
+
+// A presence file counts while its lock is held, by whatever process; one left behind is stale.
+void TestMaintenance::presenceFilesOfEndedCopiesAreStale()
+{
+    const QString folder = newFolder();
+    const QString users = Engine::FolderUse::usersFolder(folder);
+    QVERIFY(QDir().mkpath(users));
+    // Left by crashed copies here and on another computer, one in the old lock file format.
+    for (const char* name : {"masikgep-4242.lock", "sajat-gep-1.lock"}) {
+        QFile f(QDir(users).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("4242\nLerovani\nmasikgep\n");
+    }
+    QVERIFY(Engine::FolderUse::otherUsers(folder).isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(users).filePath("masikgep-4242.lock")));
+
+    // A copy that runs: an open file description holding the lock, as another process would.
+    Engine::OsFileLock running;
+    const QString live = Engine::FolderUse::presenceFile(folder, "elo-gep-777");
+    QCOMPARE(running.lock(live, Engine::OsFileLock::Mode::Own), Engine::OsFileLock::Result::Locked);
+    QCOMPARE(Engine::FolderUse::otherUsers(folder), QStringList{"elo-gep-777"});
+    QVERIFY(Maintenance::CatalogueRunningText({"elo-gep-777"}).contains("elo-gep gépen, 777. folyamat"));
+    Engine::FolderUse self;
+    QVERIFY(self.acquire(folder));
+    QCOMPARE(Engine::FolderUse::otherUsers(folder, &self), QStringList{"elo-gep-777"});
+    QCOMPARE(Engine::FolderUse::otherUsers(folder).size(), 2);
+    running.unlock();
+    QVERIFY(Engine::FolderUse::otherUsers(folder, &self).isEmpty());
+
+    // The maintenance lock likewise: a file alone does not stop anybody, a held lock does.
+    QFile stale(Engine::FolderUse::maintenanceFile(folder));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QVERIFY(!Engine::FolderUse::maintenanceRunning(folder));
+    Engine::FolderUse maintenance;
+    QVERIFY(maintenance.acquire(folder, Engine::FolderUse::Role::Maintenance));
+    QVERIFY(Engine::FolderUse::maintenanceRunning(folder));
+    QVERIFY(!Engine::FolderUse::maintenanceRunning(folder, &maintenance));
+    Engine::FolderUse second;
+    QVERIFY(!second.acquire(folder, Engine::FolderUse::Role::Maintenance));
+    maintenance.release();
+    QVERIFY(!Engine::FolderUse::maintenanceRunning(folder));
+}
+
+// Each way the version change can end is told, in one box after any question.
+void TestMaintenance::windowUpgradeEndingsAreTold_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("done") << "" << true << "Verzióváltás kész";
+    QTest::newRow("long memo kept") << "long memo" << false << "nem fejeződött be";
+    QTest::newRow("no tipus table") << "no tipus" << true << "nem fejeződött be";
+    QTest::newRow("catalogue runs") << "catalogue" << true << "nem történt meg";
+    QTest::newRow("another maintenance runs") << "maintenance" << true << "nem történt meg";
+}
+
+void TestMaintenance::windowUpgradeEndingsAreTold()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, answer);
+    QFETCH(QString, ending);
+    QString folder;
+    if (setup == "no tipus") {
+        QStringList sql = lookupTables();
+        sql.removeIf([](const QString& s) { return s.contains("CREATE TABLE tipus"); });
+        folder = makeDatabase(sql << konyvSql(newerFields(), {{"az", "AUTOINC"}}));
+    } else {
+        folder = makeOldDatabase();
+    }
+    if (setup == "long memo")
+        exec(QStringLiteral("UPDATE konyv SET tartalom = :t WHERE az = 2"), {{":t", QString(300, 'x')}});
+    Database::close(C);
+    Engine::FolderUse other;
+    if (setup == "catalogue") QVERIFY(other.acquire(folder));
+    if (setup == "maintenance") QVERIFY(other.acquire(folder, Engine::FolderUse::Role::Maintenance));
+
+    Tfrm_Upd_Main w;
+    w.show();
+    w.findChild<QLineEdit*>("Edit1")->setText(folder);
+    MessageRecorder rec;
+    rec.answers = {answer};
+    QTest::mouseClick(w.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    QCOMPARE(rec.records.size() - rec.count(MsgKind::Confirm), 1);
+    QVERIFY(rec.records.last().kind != MsgKind::Confirm);
+    QVERIFY2(rec.records.last().text.contains(ending), qPrintable(rec.texts().join("\n---\n")));
+    // The lock is given back at every ending.
+    QVERIFY(!Engine::FolderUse::maintenanceRunning(folder, &other));
+}
+
+// Tables an old or imported database lacks are made, with key and indexes, and the progress says so.
+void TestMaintenance::upgradeCreatesMissingTables_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("old database without lookup tables") << "sql";
+    QTest::newRow("Paradox catalogue of three tables") << "paradox";
+}
+
+void TestMaintenance::upgradeCreatesMissingTables()
+{
+    QFETCH(QString, source);
+    QString folder;
+    if (source == "sql") {
+        QStringList sql = lookupTables();
+        sql.removeIf(
+            [](const QString& s) { return !s.contains("TABLE kiado ") && !s.contains("TABLE tipus "); });
+        folder = makeDatabase(sql << konyvSql(newerFields()));
+        fillOldRows();
+    } else {
+#ifndef LEROVANI_OLDCATALOG_DATA
+        QSKIP("tests/paradox is not part of this build");
+#else
+        folder = newFolder();
+        for (const QFileInfo& fi : QDir(QStringLiteral(LEROVANI_OLDCATALOG_DATA)).entryInfoList(QDir::Files))
+            QVERIFY(copyFile(fi.absoluteFilePath(), folder));
+        MessageRecorder quiet;
+        QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+        Database::open(C, folder);
+#endif
+    }
+    const QStringList missing{"megj", "szerzo", "targykor", "mufaj", "prgtipus", "minoseg"};
+    for (const QString& t : missing)
+        QVERIFY2(!Database::hasTable(C, t), qPrintable(t));
+    MessageRecorder rec;
+    ProgressLog log;
+    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), nullptr), qPrintable(rec.texts().join('\n')));
+    QCOMPARE(Schema::missingTables(C), QStringList());
+    const QString status = log.statuses.last();
+    QVERIFY2(status.startsWith("Hiányzó táblák létrehozása: "), qPrintable(status));
+    for (const QString& t : missing) {
+        QVERIFY2(status.contains(t), qPrintable(status));
+        QCOMPARE(Database::primaryKey(C, t), Schema::table(t)->primaryKey);
+        QCOMPARE(indexNames(C, t), schemaIndexNames(t));
+    }
+    // What the catalogue's lists run now answers instead of failing.
+    QCOMPARE(scalarText("SELECT count(*) FROM targykor WHERE tip = 1"), QStringLiteral("0"));
+    const int steps = log.statuses.size();
+    QVERIFY(Maintenance::UpgradeDatabase(C, log.progress(), nullptr));
+    QVERIFY(!log.statuses.mid(steps).join('|').contains("Hiányzó"));
 }
 
 void TestMaintenance::windowParadoxCatalogue()
@@ -1352,5 +1591,37 @@ void TestMaintenance::windowCloses()
     QVERIFY(!w.isVisible());
 }
 
-QTEST_MAIN(TestMaintenance)
+// The child of rebuildKilledKeepsEveryTableWhole: rebuilds until the middle of konyv, says so and
+// waits there to be killed.
+static int rebuildAndWait(const QString& folder)
+{
+    Database::open(C, folder);
+    Maintenance::setRebuildIndexHook([](const QString& table, const QString& index) {
+        if (table == QLatin1String("konyv") && index == QLatin1String("idx_mufaj_nev")) {
+            QFile out;
+            out.open(stdout, QIODevice::WriteOnly);
+            out.write("kill\n");
+            out.flush();
+            // Not for ever: a parent that died must not leave this waiting.
+            QThread::sleep(300);
+            std::_Exit(2);
+        }
+    });
+    Maintenance::RebuildIndexes(C, folder, {});
+    return 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--rebuild-and-wait") == 0) {
+        QCoreApplication app(argc, argv);
+        return rebuildAndWait(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMaintenance tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_maintenance.moc"
