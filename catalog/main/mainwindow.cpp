@@ -556,6 +556,7 @@ void Tfrm_Main::createViews()
     connect(Edit1, &QLineEdit::textChanged, this, &Tfrm_Main::Edit1Change);
     m_tabCaption = new QLabel(panel2);
     m_tabCaption->setObjectName(QStringLiteral("lblTabCaption"));
+    m_tabCaption->setTextFormat(Qt::PlainText);
     QFont bold(QStringLiteral("Arial"));
     bold.setPixelSize(15);
     bold.setBold(true);
@@ -589,6 +590,7 @@ void Tfrm_Main::createViews()
         auto* dl = new QGridLayout(detail);
         auto* title = new QLabel(detail);
         title->setObjectName(k.detail + QStringLiteral("_cim"));
+        title->setTextFormat(Qt::PlainText);
         title->setFont(titleFont);
         dl->addWidget(title, 0, 0, 1, 4);
         int row = 1, col = 0;
@@ -602,6 +604,7 @@ void Tfrm_Main::createViews()
             for (const QString& f : d.fields) {
                 auto* val = new QLabel(values);
                 val->setObjectName(k.detail + QLatin1Char('_') + f);
+                val->setTextFormat(Qt::PlainText);
                 val->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 vl->addWidget(val);
             }
@@ -633,6 +636,7 @@ void Tfrm_Main::createStatusBar()
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(sb);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setTextFormat(Qt::PlainText);
         l->setFixedWidth(widths[i]);
         l->setFrameShape(QFrame::StyledPanel);
         sb->addWidget(l);
