@@ -103,28 +103,48 @@ bool readInt(const QString& section, const QString& key, int* value)
     return ok;
 }
 
+QString& lastWriteError()
+{
+    static QString reason;
+    return reason;
+}
+
+bool refuse(const QString& reason)
+{
+    lastWriteError() = reason;
+    return false;
+}
+
 bool write(const QString& section, const QString& key, const QString& value)
 {
+    lastWriteError().clear();
     // QSettings would create a missing folder; the settings folder is the installation's choice.
-    if (!QFileInfo(QFileInfo(IniFileName()).absolutePath()).isDir()) return false;
+    if (!QFileInfo(QFileInfo(IniFileName()).absolutePath()).isDir())
+        return refuse(QStringLiteral("A beállítások mappája nem létezik."));
     // QSettings reads anything and would write back only what it understood: a file that is not
     // settings text is left as it is.
     QByteArray bytes;
     switch (fileKind(IniFileName(), &bytes)) {
     case FileKind::Foreign:
-        return false;
+        return refuse(QStringLiteral("A fájl nem olvasható beállítási fájlként, ezért változatlan marad."));
     case FileKind::CodePage1250:
-        if (!convertOldFile(IniFileName(), bytes)) return false;
+        if (!convertOldFile(IniFileName(), bytes))
+            return refuse(QStringLiteral("A régi kódolású fájl nem alakítható át: a fájl vagy a mentése (%1) "
+                                         "nem írható.")
+                              .arg(QFileInfo(IniFileName()).fileName() + QStringLiteral(".bak")));
         break;
     case FileKind::Missing:
     case FileKind::Utf8:
         break;
     }
     QSettings ini(IniFileName(), QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) return false;
+    if (ini.status() == QSettings::FormatError) return refuse(QStringLiteral("A fájl formátuma hibás."));
+    if (ini.status() != QSettings::NoError) return refuse(QStringLiteral("A fájl nem olvasható."));
     ini.setValue(keyPath(section, key), value);
     ini.sync();
-    return ini.status() == QSettings::NoError;
+    if (ini.status() == QSettings::AccessError) return refuse(QStringLiteral("A fájl nem írható."));
+    if (ini.status() == QSettings::FormatError) return refuse(QStringLiteral("A fájl formátuma hibás."));
+    return true;
 }
 
 } // namespace
@@ -165,5 +185,8 @@ bool IniWriteString(const QString& section, const QString& key, const QString& v
 
 QString IniWriteErrorText()
 {
-    return QStringLiteral("A beállítások nem menthetők: %1").arg(QDir::toNativeSeparators(IniFileName()));
+    QString text =
+        QStringLiteral("A beállítások nem menthetők: %1").arg(QDir::toNativeSeparators(IniFileName()));
+    if (!lastWriteError().isEmpty()) text += QLatin1Char('\n') + lastWriteError();
+    return text;
 }

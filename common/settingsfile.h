@@ -18,4 +18,4 @@ bool IniWriteInt(const QString& section, const QString& key, int value);
 bool IniWriteBool(const QString& section, const QString& key, bool value);
 bool IniWriteString(const QString& section, const QString& key, const QString& value);
 
-QString IniWriteErrorText(); // "A beállítások nem menthetők: <file>"
+QString IniWriteErrorText(); // "A beállítások nem menthetők: <file>", and below it why the last write failed

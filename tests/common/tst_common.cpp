@@ -787,6 +787,7 @@ void TestCommon::iniWriteRefusesMissingFolder()
     QVERIFY(!SaveFormPos(QStringLiteral("frm_Main"), 1, 2));
     QVERIFY(!QFileInfo::exists(dir));
     QVERIFY(IniWriteErrorText().contains(QStringLiteral("Lerovani.ini")));
+    QVERIFY(IniWriteErrorText().endsWith(QStringLiteral("\nA beállítások mappája nem létezik.")));
 }
 
 void TestCommon::iniWriteKeepsForeignFile_data()
@@ -809,6 +810,8 @@ void TestCommon::iniWriteKeepsForeignFile()
     QVERIFY(!IniWriteString(QStringLiteral("Database"), QStringLiteral("Path"), QStringLiteral("/x")));
     QVERIFY(!SaveFormBounds(QStringLiteral("frm_Main"), 1, 2, 3, 4));
     QCOMPARE(readFile(dir + QStringLiteral("/Lerovani.ini")), content);
+    QVERIFY(IniWriteErrorText().endsWith(
+        QStringLiteral("\nA fájl nem olvasható beállítási fájlként, ezért változatlan marad.")));
 }
 
 void TestCommon::iniWriteReadOnlyFile()
@@ -824,6 +827,7 @@ void TestCommon::iniWriteReadOnlyFile()
     }
     QVERIFY(!IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), 12));
     QCOMPARE(readFile(file), content);
+    QVERIFY(IniWriteErrorText().endsWith(QStringLiteral("\nA fájl nem írható.")));
 }
 
 // A file written in Windows-1250 by an older version: read as such, kept once, then written in UTF-8.
