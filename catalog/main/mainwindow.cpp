@@ -1060,7 +1060,9 @@ void Tfrm_Main::aKolcsonadExecute()
     if (!AskConfirm(QStringLiteral("Valóban kölcsönadod a tételt?"), QStringLiteral("Megerősítés"), this))
         return;
     QString name;
-    if (!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön?"), name, true, -1, this))
+    const int size = Tbl->field(QStringLiteral("kolcsonadva")).size;
+    if (!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön?"), name, true,
+                   size > 0 ? size : -1, this))
         return;
     Tbl->edit();
     Tbl->setValue(QStringLiteral("polcon"), false);

@@ -11,8 +11,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QTimer>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>
@@ -558,6 +559,29 @@ private slots:
         QCOMPARE(w.Tbl->value("polcon").toBool(), true);
         QVERIFY(w.Tbl->isNull("kolcsonadva"));
         QVERIFY(w.Tbl->isNull("datum"));
+    }
+
+    // The borrower's name box takes no more than the field keeps.
+    void lendingNameHoldsFieldSize()
+    {
+        seed({{1, 1, "Abigél", "Szabó Magda"}});
+        MessageRecorder boxes;
+        boxes.answers = {true};
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        int maxLength = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d->objectName() != "frm_InpStr") return;
+            timer.stop();
+            maxLength = d->findChild<QLineEdit*>("Edit1")->maxLength();
+            d->reject();
+        });
+        timer.start(5);
+        w.action("aKolcsonad")->trigger();
+        QCOMPARE(maxLength, 50);
+        QCOMPARE(w.Tbl->value("polcon").toBool(), true);
     }
 
     void refusedLendingSaveKeepsTheChange()
