@@ -47,6 +47,7 @@ bool showBox(MsgKind kind, const QString& caption, const QString& msg, QWidget* 
     // The active window may be closed while the box is up, hence the guarded pointer.
     QPointer<QWidget> active = keepActive ? QApplication::activeWindow() : nullptr;
     QMessageBox box(icon, caption, msg, buttons, owner);
+    box.setTextFormat(Qt::PlainText); // names, titles and paths in the text are never markup
     box.setObjectName(QStringLiteral("MessageBox"));
     if (kind == MsgKind::Confirm) box.setDefaultButton(QMessageBox::Yes);
     const int result = box.exec();

@@ -134,6 +134,30 @@ QString EscapeText(const QVariant& value)
     return s;
 }
 
+QString ToCrLf(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.count(QLatin1Char('\n')));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n') && (i == 0 || text[i - 1] != QLatin1Char('\r')))
+            out += QLatin1Char('\r');
+        out += text[i];
+    }
+    return out;
+}
+
+QString FromCrLf(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return out;
+}
+
+int CrLfLength(const QString& text)
+{
+    return int(ToCrLf(text).size());
+}
+
 QString StripChars(const QString& chars, const QString& text)
 {
     QString s = text;

@@ -12,6 +12,12 @@ QString NthField(const QString& separators, const QString& text, int n);
 QString ReplaceChar(const QVariant& value, QChar from, QChar to);
 // Backslash doubled, CR written as backslash + "n", LF dropped; empty for null.
 QString EscapeText(const QVariant& value);
+// Line breaks as the database keeps them: every LF not already after a CR becomes CR LF.
+QString ToCrLf(const QString& text);
+// Line breaks as a multi-line control wants them: CR LF becomes LF.
+QString FromCrLf(const QString& text);
+// Length of text as it is stored, each LF written as CR LF.
+int CrLfLength(const QString& text);
 QString StripChars(const QString& chars, const QString& text);
 int CountChar(QChar c, const QString& text);
 // Lower-case ASCII name: the punctuation that troubles file systems and shells becomes "-",

@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "messages.h"
 #include "paradoxreader.h"
+#include "textutil.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -248,7 +249,7 @@ QVariant storageValue(char pxType, const QVariant& v)
     case ParadoxType::Logical:
         return v.toBool() ? 1 : 0;
     default:
-        return v;
+        return v.typeId() == QMetaType::QString ? QVariant(ToCrLf(v.toString())) : v;
     }
 }
 

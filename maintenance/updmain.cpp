@@ -88,6 +88,7 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QDialog(parent)
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextFormat(Qt::PlainText); // table and folder names
     Label2->setGeometry(8, 320, 659, 18);
 
     ProgressBar1 = new QProgressBar(this);

@@ -27,13 +27,16 @@ struct EditorContext
 int EditItem(int kind, bool isNew, const EditorContext& ctx, QWidget* parent);
 
 // One-line input dialog. With normalCase false every letter becomes a capital, the value put in
-// included. maxLength -1: no limit. True after OK, with value set to the text.
+// included. maxLength -1: no limit. True after OK, with value set to the text. With save, OK hands
+// it the text first; when it refuses, the dialog stays open with the text.
+using AskStringSave = std::function<bool(const QString& text)>;
 bool AskString(const QString& caption, const QString& prompt, QString& value, bool normalCase, int maxLength,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, const AskStringSave& save = {});
 
 // Tests answer AskString without a window: the hook gets the arguments and returns the final
 // text as AskString gives it back (the hook does its own upper-casing, the maximum length is
-// not applied), or nullopt for Mégsem. An empty function brings the dialog back.
+// not applied), or nullopt for Mégsem. When save refuses the text, the hook is called again with
+// it as the value. An empty function brings the dialog back.
 using AskStringHook = std::function<std::optional<QString>(const QString& caption, const QString& prompt,
                                                            const QString& value, bool normalCase)>;
 void setAskStringHook(AskStringHook hook);

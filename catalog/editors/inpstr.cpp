@@ -54,6 +54,7 @@ Tfrm_InpStr::Tfrm_InpStr(const QString& caption, const QString& prompt, const QS
                           .pixmap(48, 48));
     Label1 = new QLabel(prompt, this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(353);
@@ -69,7 +70,13 @@ Tfrm_InpStr::Tfrm_InpStr(const QString& caption, const QString& prompt, const QS
     Button2 = new QPushButton(QStringLiteral("Mégsem"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (save && !save(Edit1->text())) {
+            Edit1->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        accept();
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
@@ -112,15 +119,18 @@ void setAskStringHook(AskStringHook hook)
 }
 
 bool AskString(const QString& caption, const QString& prompt, QString& value, bool normalCase, int maxLength,
-               QWidget* parent)
+               QWidget* parent, const AskStringSave& save)
 {
     if (askStringHook()) {
-        const std::optional<QString> answer = askStringHook()(caption, prompt, value, normalCase);
-        if (!answer) return false;
-        value = *answer;
-        return true;
+        for (;;) {
+            const std::optional<QString> answer = askStringHook()(caption, prompt, value, normalCase);
+            if (!answer) return false;
+            value = *answer;
+            if (!save || save(value)) return true;
+        }
     }
     Tfrm_InpStr dlg(caption, prompt, value, normalCase, maxLength, parent);
+    dlg.save = save;
     if (dlg.exec() != QDialog::Accepted) return false;
     value = dlg.text();
     return true;

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +18,8 @@ public:
                 int maxLength, QWidget* parent = nullptr);
 
     QString text() const;
+    // Called by OK; when it refuses, the dialog stays open.
+    std::function<bool(const QString& text)> save;
 
 protected:
     void showEvent(QShowEvent* e) override;

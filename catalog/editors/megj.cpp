@@ -8,6 +8,7 @@
 #include "formpos.h"
 #include "messages.h"
 #include "table.h"
+#include "waitcursor.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -215,33 +216,48 @@ void Tfrm_Megj::aUjExecute()
                       this);
             return;
         }
-        const QString duplicate = QStringLiteral("Ez a fájl már csatolva van ehhez a tételhez:\n%1")
-                                      .arg(QDir::toNativeSeparators(path));
+        const QString duplicateText = QStringLiteral("Ez a fájl már csatolva van ehhez a tételhez:\n%1")
+                                          .arg(QDir::toNativeSeparators(path));
         if (alreadyAttached(path)) {
-            ShowWarning(duplicate, this);
+            ShowWarning(duplicateText, this);
             Tbl->locate(QStringLiteral("doknev"), path);
             return;
         }
         QString description = QFileInfo(path).fileName();
         const int descSize = Tbl->field(QStringLiteral("doknev_rovid")).size;
-        if (!AskString(QStringLiteral("Rövid leírás"), QStringLiteral("Add meg a rövid leírást"), description,
-                       false, descSize > 0 ? descSize : -1, this))
-            return;
-        Tbl->append();
-        try {
-            Tbl->setValue(QStringLiteral("konyv"), m_az);
-            Tbl->setValue(QStringLiteral("doknev"), path);
-            Tbl->setValue(QStringLiteral("doknev_rovid"), description);
-            Tbl->setValue(QStringLiteral("datum"), QDate::currentDate());
-            Tbl->post();
-        } catch (const Engine::DbError& e) {
-            Tbl->cancel();
-            // Another copy of the program may have attached it meanwhile.
-            if (alreadyAttached(path))
-                ShowWarning(duplicate, this);
-            else
+        // A refused save keeps the dialog open with the description typed and the file chosen.
+        const auto save = [&](const QString& typed) {
+            try {
+                WaitCursor wait;
+                Tbl->append();
+                try {
+                    Tbl->setValue(QStringLiteral("konyv"), m_az);
+                    Tbl->setValue(QStringLiteral("doknev"), path);
+                    Tbl->setValue(QStringLiteral("doknev_rovid"), typed);
+                    Tbl->setValue(QStringLiteral("datum"), QDate::currentDate());
+                    Tbl->post();
+                } catch (const Engine::DbError&) {
+                    Tbl->cancel();
+                    throw;
+                }
+                return true;
+            } catch (const Engine::DbError& e) {
+                bool duplicate = false;
+                try {
+                    // Another copy of the program may have attached it meanwhile.
+                    duplicate = alreadyAttached(path);
+                } catch (const Engine::DbError&) {
+                }
+                if (duplicate) {
+                    ShowWarning(duplicateText, this);
+                    return true;
+                }
                 ShowError(e.message(), this);
-        }
+                return false;
+            }
+        };
+        AskString(QStringLiteral("Rövid leírás"), QStringLiteral("Add meg a rövid leírást"), description,
+                  false, descSize > 0 ? descSize : -1, this, save);
     } catch (const Engine::DbError& e) {
         ShowError(e.message(), this);
     }
@@ -254,6 +270,7 @@ void Tfrm_Megj::aTorolExecute()
         if (!AskConfirm(QStringLiteral("Valóban töröljem a bejegyzést?"), QStringLiteral("Megerősítés"),
                         this))
             return;
+        WaitCursor wait;
         Tbl->remove();
     } catch (const Engine::DbError& e) {
         ShowError(e.message(), this);

@@ -172,6 +172,7 @@ void Tfrm_Szerk::buildWindow()
         QWidget* control = buildFieldControl(f, page1);
         auto* label = new QLabel(f.label, page1);
         label->setObjectName(QStringLiteral("Label_") + f.field);
+        label->setTextFormat(Qt::PlainText);
         label->setBuddy(control);
         g->addWidget(label, row, col * 3, Qt::AlignRight | Qt::AlignVCenter);
         g->addWidget(control, row, col * 3 + 1);
@@ -219,6 +220,12 @@ void Tfrm_Szerk::buildWindow()
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setTabChangesFocus(true);
         l->addWidget(memo);
+        auto* left = new QLabel(page);
+        left->setObjectName(controlName(field) + QStringLiteral("Maradt"));
+        left->setTextFormat(Qt::PlainText);
+        left->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->addWidget(left);
+        m_remainingLabels.insert(field, left);
         PageControl1->addTab(page, title);
         return memo;
     };
@@ -368,8 +375,16 @@ void Tfrm_Szerk::bindFields()
             FieldLink::bind(edit, m_tbl, f.field, o);
         }
     }
-    FieldLink::bind(DBMemo1, m_tbl, QStringLiteral("tartalom"));
-    FieldLink::bind(DBMemo2, m_tbl, QStringLiteral("lista"));
+    for (const auto& [memo, field] :
+         {std::pair{DBMemo1, QStringLiteral("tartalom")}, std::pair{DBMemo2, QStringLiteral("lista")}}) {
+        FieldLink* link = FieldLink::bind(memo, m_tbl, field);
+        QLabel* left = m_remainingLabels.value(field);
+        if (!left) continue;
+        left->setVisible(link->maxLength() > 0);
+        auto show = [left](int n) { left->setText(FieldLink::remainingText(n)); };
+        connect(link, &FieldLink::remainingChanged, left, show);
+        show(link->remaining());
+    }
     FieldLink::Options polcon;
     polcon.readOnly = !m_spec.polconWritable;
     FieldLink::bind(DBCheckBox1, m_tbl, QStringLiteral("polcon"), polcon);
@@ -477,8 +492,20 @@ void Tfrm_Szerk::buttonClick(const ButtonSpec& b)
         case Action::AppendName: {
             const QString name = ChooseSzerzo(-1, b.tip, b.caption, this);
             if (!name.isEmpty()) {
-                const QString old = VarToStrDef(m_tbl->value(b.field), QString());
-                m_tbl->setValue(b.field, old.isEmpty() ? name : old + QStringLiteral(", ") + name);
+                QString joined = AppendedName(VarToStrDef(m_tbl->value(b.field), QString()), name);
+                const int size = m_tbl->field(b.field).size;
+                if (size > 0 && joined.size() > size) {
+                    if (!AskConfirm(
+                            QStringLiteral("A név hozzáadásával a szöveg %1 karakter lenne, de a mező "
+                                           "legfeljebb %2 karaktert tárol.\n"
+                                           "Hozzáadjam így, a szöveg végét levágva?")
+                                .arg(joined.size())
+                                .arg(size),
+                            QStringLiteral("Megerősítés"), this))
+                        break;
+                    joined.truncate(size);
+                }
+                m_tbl->setValue(b.field, joined);
                 done = true;
             }
             break;
@@ -523,6 +550,11 @@ void Tfrm_Szerk::buttonClick(const ButtonSpec& b)
     } catch (const ConversionError& e) {
         ShowError(e.message(), this);
     }
+}
+
+QString AppendedName(const QString& text, const QString& name)
+{
+    return text.isEmpty() ? name : text + QStringLiteral(", ") + name;
 }
 
 int EditItem(int kind, bool isNew, const EditorContext& ctx, QWidget* parent)

@@ -17,6 +17,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+// A name chosen for a list of names (authors, performers): put after the others, comma-separated.
+QString AppendedName(const QString& text, const QString& name);
+
 // The item editor: one window design for the nine kinds, built from the kind's row of
 // EditorKinds. It edits the catalogue cursor's current row in place; the cursor stays in
 // insert or edit state while the window is open.
@@ -76,6 +79,7 @@ private:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QHash<QString, QWidget*> m_fieldWidgets; // by field
+    QHash<QString, QLabel*> m_remainingLabels; // characters left in a memo, by field
     QList<QPushButton*> m_buttons;           // in the kind's order
 };
 

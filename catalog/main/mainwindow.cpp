@@ -575,6 +575,7 @@ void Tfrm_Main::createViews()
     connect(Edit1, &QLineEdit::textChanged, this, &Tfrm_Main::Edit1Change);
     m_tabCaption = new QLabel(panel2);
     m_tabCaption->setObjectName(QStringLiteral("lblTabCaption"));
+    m_tabCaption->setTextFormat(Qt::PlainText);
     QFont bold(QStringLiteral("Arial"));
     bold.setPixelSize(15);
     bold.setBold(true);
@@ -608,6 +609,7 @@ void Tfrm_Main::createViews()
         auto* dl = new QGridLayout(detail);
         auto* title = new QLabel(detail);
         title->setObjectName(k.detail + QStringLiteral("_cim"));
+        title->setTextFormat(Qt::PlainText);
         title->setFont(titleFont);
         dl->addWidget(title, 0, 0, 1, 4);
         int row = 1, col = 0;
@@ -621,6 +623,7 @@ void Tfrm_Main::createViews()
             for (const QString& f : d.fields) {
                 auto* val = new QLabel(values);
                 val->setObjectName(k.detail + QLatin1Char('_') + f);
+                val->setTextFormat(Qt::PlainText);
                 val->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 vl->addWidget(val);
             }
@@ -652,6 +655,7 @@ void Tfrm_Main::createStatusBar()
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(sb);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setTextFormat(Qt::PlainText);
         l->setFixedWidth(widths[i]);
         l->setFrameShape(QFrame::StyledPanel);
         sb->addWidget(l);
@@ -1075,7 +1079,9 @@ void Tfrm_Main::aKolcsonadExecute()
     if (!AskConfirm(QStringLiteral("Valóban kölcsönadod a tételt?"), QStringLiteral("Megerősítés"), this))
         return;
     QString name;
-    if (!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön?"), name, true, -1, this))
+    const int size = Tbl->field(QStringLiteral("kolcsonadva")).size;
+    if (!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön?"), name, true,
+                   size > 0 ? size : -1, this))
         return;
     Tbl->edit();
     Tbl->setValue(QStringLiteral("polcon"), false);

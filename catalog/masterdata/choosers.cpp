@@ -128,10 +128,17 @@ QString AskMasterLines(QWidget* parent)
     return AskMasterLines(QString(), parent);
 }
 
-QString AskMasterLines(const QString& initialText, QWidget* parent)
+QString AskMasterLines(const QString& initialText, QWidget* parent, const MasterLinesSave& save)
 {
-    if (masterLinesHook()) return masterLinesHook()(initialText);
+    if (masterLinesHook()) {
+        QString text = initialText;
+        for (;;) {
+            text = masterLinesHook()(text);
+            if (text.isEmpty() || !save || save(text)) return text;
+        }
+    }
     Tfrm_Torzsadat w(parent);
+    w.save = save;
     w.Memo1->setPlainText(initialText);
     w.Memo1->moveCursor(QTextCursor::End);
     if (w.exec() != QDialog::Accepted) return QString();

@@ -30,8 +30,10 @@ QString ChooseSzakjel(const QString& start, QString& description, QWidget* paren
 
 // "Törzsadatok hozzáadása": the text typed, lines separated by "\n", after OK; empty otherwise.
 QString AskMasterLines(QWidget* parent = nullptr);
-// The same with text already in the editor (given back to the user to correct).
-QString AskMasterLines(const QString& initialText, QWidget* parent);
+// The same with text already in the editor (given back to the user to correct). With save, OK
+// hands it the text; when it refuses, the window stays open with the text (as save left it).
+using MasterLinesSave = std::function<bool(QString& text)>;
+QString AskMasterLines(const QString& initialText, QWidget* parent, const MasterLinesSave& save = {});
 
 // Tests answer the choosers without windows. While a hook is set, every Choose function calls it
 // instead of showing its list and returns what it returns: a value is (key, name), nullopt means
@@ -48,6 +50,7 @@ using ChooserHook = std::function<std::optional<std::pair<QVariant, QString>>(
 void setChooserHook(ChooserHook hook);
 
 // Likewise for AskMasterLines: called with the text already in the editor (usually empty), returns
-// the text as if typed and confirmed with OK, or empty text for Mégsem.
+// the text as if typed and confirmed with OK, or empty text for Mégsem. When save refuses the text,
+// the hook is called again with the text the window would show.
 using MasterLinesHook = std::function<QString(const QString& initialText)>;
 void setMasterLinesHook(MasterLinesHook hook);

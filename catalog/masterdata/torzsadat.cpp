@@ -129,7 +129,7 @@ Tfrm_Torzsadat::Tfrm_Torzsadat(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     setFixedSize(420, 320);
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, &Tfrm_Torzsadat::btnOKClick);
     connect(btnMegsem, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -143,6 +143,17 @@ void Tfrm_Torzsadat::showEvent(QShowEvent* e)
         Memo1->setFocus();
     }
     QDialog::showEvent(e);
+}
+
+void Tfrm_Torzsadat::btnOKClick()
+{
+    QString text = Memo1->toPlainText();
+    if (save && !text.isEmpty() && !save(text)) {
+        if (text != Memo1->toPlainText()) Memo1->setPlainText(text);
+        Memo1->setFocus();
+        return;
+    }
+    accept();
 }
 
 void Tfrm_Torzsadat::done(int r)

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 
+#include <functional>
+
 class QPushButton;
 
 // Plain text editor with line numbers in a gutter and the caret's line painted light yellow.
@@ -42,11 +44,15 @@ public:
     LineNumberEdit* Memo1;
     QPushButton* btnOK;
     QPushButton* btnMegsem;
+    // Called by OK; when it refuses, the window stays open with the text it leaves.
+    std::function<bool(QString& text)> save;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
 
 private:
+    void btnOKClick();
+
     bool m_shown = false;
 };

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "table.h"
 #include "torzslist.h"
+#include "waitcursor.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ TorzsEditor::TorzsEditor(TorzsKind kind, TorzsListWindow* list)
 
     Label1 = new QLabel(m_member.editorLabel, this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText); // the caller's caption
     DBEdit1 = new QLineEdit(this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setMinimumWidth(280);
@@ -104,6 +106,7 @@ void TorzsEditor::btnOKClick()
         // The code is the row's key: a row without one could never be found or told apart.
         if (m_member.isSzakjel() && t->value(m_member.keyField).toString().trimmed().isEmpty())
             throw Engine::DbError(QStringLiteral("A szakjel megadása kötelező."));
+        WaitCursor wait;
         t->post();
     } catch (const Engine::DbError& e) {
         ShowError(QStringLiteral("Hiányos, vagy hibás adatmegadás\n") + e.message(), this);

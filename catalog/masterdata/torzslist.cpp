@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "table.h"
 #include "torzseditor.h"
+#include "waitcursor.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -109,6 +110,7 @@ TorzsListWindow::TorzsListWindow(TorzsKind kind, QWidget* parent)
     Edit1->setFixedWidth(121);
     Panel1Caption = new QLabel(Panel1);
     Panel1Caption->setObjectName(QStringLiteral("Panel1Caption"));
+    Panel1Caption->setTextFormat(Qt::PlainText);
     Panel1Caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont captionFont(QStringLiteral("Arial"));
     captionFont.setPointSize(11);
@@ -135,6 +137,7 @@ TorzsListWindow::TorzsListWindow(TorzsKind kind, QWidget* parent)
     StatusBar1->setSizeGripEnabled(false);
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(StatusPanel1);
 
     auto* layout = new QVBoxLayout(this);
@@ -362,36 +365,47 @@ void TorzsListWindow::aUjExecute()
 
 void TorzsListWindow::addLines()
 {
+    AskMasterLines(QString(), this, [this](QString& text) { return saveLines(text); });
+}
+
+bool TorzsListWindow::saveLines(QString& text)
+{
     QStringList lines;
-    QString text;
-    for (;;) {
-        text = AskMasterLines(text, this);
-        if (text.isEmpty()) return;
-        lines.clear();
-        int tooLong = 0;
-        for (QString line : text.split(QLatin1Char('\n'))) {
-            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-            if (line.isEmpty()) continue;
-            lines.append(line);
-            if (line.size() > m_member.nameSize) ++tooLong;
+    int tooLong = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.isEmpty()) continue;
+        lines.append(line);
+        if (line.size() > m_member.nameSize) ++tooLong;
+    }
+    // The field holds only nameSize characters: cutting the rest off is the user's decision.
+    if (tooLong > 0 &&
+        !AskConfirm(
+            QStringLiteral("%1 sor hosszabb %2 karakternél, ezekből csak az első %2 karakter tárolható.\n"
+                           "Rögzítsem a sorokat így, levágva?\n"
+                           "(Nem: a szöveg visszakerül a szerkesztőbe.)")
+                .arg(tooLong)
+                .arg(m_member.nameSize),
+            QStringLiteral("Megerősítés"), this))
+        return false;
+    qsizetype saved = 0;
+    try {
+        WaitCursor wait;
+        for (const QString& line : lines) {
+            Tbl->append();
+            if (m_member.partitioned) Tbl->setValue(QStringLiteral("tip"), m_tip);
+            Tbl->setValue(m_member.nameField, line);
+            Tbl->post();
+            ++saved;
         }
-        if (tooLong == 0) break;
-        // The field holds only nameSize characters: cutting the rest off is the user's decision.
-        if (AskConfirm(
-                QStringLiteral("%1 sor hosszabb %2 karakternél, ezekből csak az első %2 karakter tárolható.\n"
-                               "Rögzítsem a sorokat így, levágva?\n"
-                               "(Nem: a szöveg visszakerül a szerkesztőbe.)")
-                    .arg(tooLong)
-                    .arg(m_member.nameSize),
-                QStringLiteral("Megerősítés"), this))
-            break;
+    } catch (const Engine::DbError& e) {
+        Tbl->cancel();
+        ShowError(e.message(), this);
+        // What is stored leaves the editor, so that trying again saves no line twice.
+        if (saved > 0) text = lines.mid(saved).join(QLatin1Char('\n'));
+        return false;
     }
-    for (const QString& line : lines) {
-        Tbl->append();
-        if (m_member.partitioned) Tbl->setValue(QStringLiteral("tip"), m_tip);
-        Tbl->setValue(m_member.nameField, line);
-        Tbl->post();
-    }
+    return true;
 }
 
 void TorzsListWindow::aSzerkesztExecute()
@@ -418,8 +432,10 @@ void TorzsListWindow::aTorolExecute()
 {
     try {
         if (!Tbl->isActive() || Tbl->isEmpty()) return;
-        if (AskConfirm(QStringLiteral("Valóban töröljem a sort?"), QStringLiteral("Megerősítés"), this))
+        if (AskConfirm(QStringLiteral("Valóban töröljem a sort?"), QStringLiteral("Megerősítés"), this)) {
+            WaitCursor wait;
             Tbl->remove();
+        }
     } catch (const Engine::DbError& e) {
         ShowError(e.message(), this);
     }

@@ -66,6 +66,7 @@ private:
     void DBGrid1Resize();
     void TblAfterScroll();
     void addLines();
+    bool saveLines(QString& text);
     void runEditor();
 
     const TorzsMember& m_member;

@@ -4,8 +4,10 @@
 #include "messages.h"
 #include "table.h"
 #include "tablemodel.h"
+#include "textutil.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QComboBox>
@@ -13,8 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 FieldLink::FieldLink(QWidget* w, Engine::Table* t, const QString& field, Options o)
     : QObject(w), m_widget(w), m_table(t), m_field(field), m_options(o)
@@ -66,7 +71,60 @@ FieldLink* FieldLink::bind(QComboBox* w, Engine::Table* t, const QString& field,
 FieldLink* FieldLink::bind(QPlainTextEdit* w, Engine::Table* t, const QString& field, Options o)
 {
     w->setReadOnly(o.readOnly);
-    return new FieldLink(w, t, field, o);
+    auto* link = new FieldLink(w, t, field, o);
+    if (t->isActive() && t->hasField(field)) {
+        const Engine::FieldInfo f = t->field(field);
+        if (f.type == Engine::FieldType::String && f.size > 0) link->m_maxLength = f.size;
+    }
+    link->m_acceptedText = w->toPlainText();
+    QObject::connect(w->document(), &QTextDocument::contentsChanged, link, &FieldLink::limitMemo);
+    return link;
+}
+
+int FieldLink::remaining() const
+{
+    auto* p = qobject_cast<QPlainTextEdit*>(m_widget);
+    if (!p || m_maxLength <= 0) return -1;
+    return std::max(0, m_maxLength - CrLfLength(p->toPlainText()));
+}
+
+// What does not fit is taken off the end of what was just typed or pasted, as a line edit does.
+void FieldLink::limitMemo()
+{
+    auto* p = qobject_cast<QPlainTextEdit*>(m_widget);
+    if (!p || m_limiting) return;
+    if (m_maxLength > 0) {
+        const QString text = p->toPlainText();
+        int excess = CrLfLength(text) - m_maxLength;
+        if (excess > 0) {
+            // The new part lies between what is unchanged at both ends.
+            const QString& before = m_acceptedText;
+            qsizetype head = 0;
+            while (head < before.size() && head < text.size() && before[head] == text[head])
+                ++head;
+            qsizetype tail = 0;
+            while (tail < before.size() - head && tail < text.size() - head &&
+                   before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
+                ++tail;
+            const qsizetype end = text.size() - tail;
+            qsizetype start = end;
+            while (excess > 0 && start > head) {
+                --start;
+                excess -= text[start] == QLatin1Char('\n') ? 2 : 1;
+            }
+            if (start < end) {
+                m_limiting = true;
+                QTextCursor c(p->document());
+                c.setPosition(int(start));
+                c.setPosition(int(end), QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+                m_limiting = false;
+                if (!m_updating) QApplication::beep();
+            }
+        }
+        m_acceptedText = p->toPlainText();
+    }
+    emit remainingChanged(remaining());
 }
 
 FieldLink* FieldLink::bind(QCheckBox* w, Engine::Table* t, const QString& field, Options o)
@@ -80,6 +138,8 @@ FieldLink* FieldLink::bind(QCheckBox* w, Engine::Table* t, const QString& field,
 FieldLink* FieldLink::bind(QLabel* w, Engine::Table* t, const QString& field, Options o)
 {
     o.readOnly = true;
+    // What a user typed is shown as it was typed, never taken for markup.
+    w->setTextFormat(Qt::PlainText);
     return new FieldLink(w, t, field, o);
 }
 
@@ -89,8 +149,7 @@ QString FieldLink::widgetText() const
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(m_widget))
         return c->currentText();
-    if (auto* p = qobject_cast<QPlainTextEdit*>(m_widget))
-        return p->toPlainText();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(m_widget)) return ToCrLf(p->toPlainText());
     if (auto* l = qobject_cast<QLabel*>(m_widget))
         return l->text();
     return QString();
@@ -107,8 +166,8 @@ void FieldLink::setWidgetText(const QString& text)
         if (c->currentText() != text)
             c->setEditText(text);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(m_widget)) {
-        if (p->toPlainText() != text)
-            p->setPlainText(text);
+        const QString shown = FromCrLf(text);
+        if (p->toPlainText() != shown) p->setPlainText(shown);
     } else if (auto* l = qobject_cast<QLabel*>(m_widget)) {
         l->setText(text);
     }

@@ -43,16 +43,28 @@ public:
     bool commit();
     void refresh(); // shows the field's current value
     QWidget* widget() const { return m_widget; }
+    // Characters the field holds (0: no limit), and how many more fit in a multi-line control,
+    // each line break counted as the two characters it is stored as.
+    int maxLength() const { return m_maxLength; }
+    int remaining() const;
+    static QString remainingText(int remaining)
+    {
+        return QStringLiteral("Még %1 karakter írható").arg(remaining);
+    }
     QString fieldName() const { return m_field; }
 
     // Commits every link below root; false at the first refusal (the focus is then in that widget).
     static bool commitAll(QWidget* root);
+
+signals:
+    void remainingChanged(int remaining);
 
 private:
     FieldLink(QWidget* w, Engine::Table* t, const QString& field, Options o);
     bool eventFilter(QObject* watched, QEvent* event) override;
     QString widgetText() const;
     void setWidgetText(const QString& text);
+    void limitMemo();
 
     QPointer<QWidget> m_widget;
     Engine::Table* m_table;
@@ -60,4 +72,7 @@ private:
     Options m_options;
     bool m_updating = false;
     bool m_committing = false;
+    bool m_limiting = false;
+    int m_maxLength = 0;
+    QString m_acceptedText; // a memo's text as last checked against m_maxLength
 };

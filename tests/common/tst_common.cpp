@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +124,8 @@ private slots:
     void nthField();
     void escapeText_data();
     void escapeText();
+    void crLf_data();
+    void crLf();
     void replaceStripCount();
     void toFileName_data();
     void toFileName();
@@ -146,6 +149,7 @@ private slots:
     void iniWriteKeepsForeignFile_data();
     void iniWriteKeepsForeignFile();
     void iniWriteReadOnlyFile();
+    void iniOldCodePage();
 
     void loadFormBounds_data();
     void loadFormBounds();
@@ -477,6 +481,42 @@ void TestCommon::escapeText()
     QCOMPARE(EscapeText(value), expected);
 }
 
+void TestCommon::crLf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("lone LF") << "egy\nkettő"
+                             << "egy\r\nkettő"
+                             << "egy\nkettő";
+    QTest::newRow("CR LF stays") << "egy\r\nkettő"
+                                 << "egy\r\nkettő"
+                                 << "egy\nkettő";
+    QTest::newRow("mixed, at both ends") << "\na\r\nb\n"
+                                         << "\r\na\r\nb\r\n"
+                                         << "\na\nb\n";
+    QTest::newRow("empty lines") << "\n\n"
+                                 << "\r\n\r\n"
+                                 << "\n\n";
+    QTest::newRow("lone CR untouched") << "x\ry"
+                                       << "x\ry"
+                                       << "x\ry";
+}
+
+void TestCommon::crLf()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(ToCrLf(text), stored);
+    QCOMPARE(CrLfLength(text), stored.size());
+    QCOMPARE(FromCrLf(stored), shown);
+    // What an export makes of it: every line break stays a break.
+    QCOMPARE(EscapeText(ToCrLf(shown)).count(QStringLiteral("\\n")),
+             shown.count(QLatin1Char('\n')) + shown.count(QLatin1Char('\r')));
+}
+
 void TestCommon::replaceStripCount()
 {
     QCOMPARE(ReplaceChar(QVariant(), u'.', u','), QString());
@@ -747,6 +787,7 @@ void TestCommon::iniWriteRefusesMissingFolder()
     QVERIFY(!SaveFormPos(QStringLiteral("frm_Main"), 1, 2));
     QVERIFY(!QFileInfo::exists(dir));
     QVERIFY(IniWriteErrorText().contains(QStringLiteral("Lerovani.ini")));
+    QVERIFY(IniWriteErrorText().endsWith(QStringLiteral("\nA beállítások mappája nem létezik.")));
 }
 
 void TestCommon::iniWriteKeepsForeignFile_data()
@@ -757,7 +798,8 @@ void TestCommon::iniWriteKeepsForeignFile_data()
     for (int i = 0; i < 400; ++i)
         garbage.append(char((i * 37 + 11) % 256));
     QTest::newRow("binary") << garbage;
-    QTest::newRow("Windows-1250 text") << QByteArray("[Dymo]\r\nUgyfFile=/home/K\xF6nyvek/c\xEDmke.txt\r\n");
+    QTest::newRow("text that is no settings")
+        << QByteArray("Kedves Anna!\r\nA k\xF6nyvek c\xEDmk\xE9i \xF6sszekeveredtek.\r\n");
     QTest::newRow("NUL inside") << QByteArrayLiteral("[Defaults]\nFontSize=9\n\0\n");
 }
 
@@ -768,6 +810,8 @@ void TestCommon::iniWriteKeepsForeignFile()
     QVERIFY(!IniWriteString(QStringLiteral("Database"), QStringLiteral("Path"), QStringLiteral("/x")));
     QVERIFY(!SaveFormBounds(QStringLiteral("frm_Main"), 1, 2, 3, 4));
     QCOMPARE(readFile(dir + QStringLiteral("/Lerovani.ini")), content);
+    QVERIFY(IniWriteErrorText().endsWith(
+        QStringLiteral("\nA fájl nem olvasható beállítási fájlként, ezért változatlan marad.")));
 }
 
 void TestCommon::iniWriteReadOnlyFile()
@@ -783,6 +827,42 @@ void TestCommon::iniWriteReadOnlyFile()
     }
     QVERIFY(!IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), 12));
     QCOMPARE(readFile(file), content);
+    QVERIFY(IniWriteErrorText().endsWith(QStringLiteral("\nA fájl nem írható.")));
+}
+
+// A file written in Windows-1250 by an older version: read as such, kept once, then written in UTF-8.
+void TestCommon::iniOldCodePage()
+{
+    const QByteArray old(
+        "[Database]\r\nPath=/home/K\xF6nyvt\xE1r \xF5\xFBr\r\n[Defaults]\r\nFontSize=11\r\n");
+    const QString dir = newHome(&old);
+    QVERIFY(!dir.isEmpty());
+    const QString file = dir + QStringLiteral("/Lerovani.ini");
+    const QString bak = file + QStringLiteral(".bak");
+    const QString path = QStringLiteral("/home/Könyvtár őűr");
+
+    QCOMPARE(IniReadString(QStringLiteral("Database"), QStringLiteral("Path"), QString()), path);
+    QCOMPARE(IniReadInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), 9), 11);
+    QCOMPARE(readFile(file), old); // reading changes nothing
+
+    QVERIFY(IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), 12));
+    QCOMPARE(readFile(bak), old);
+    const QByteArray now = readFile(file);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(now);
+    QVERIFY(!utf8.hasError());
+    QVERIFY2(text.contains(path), qPrintable(text));
+    QCOMPARE(IniReadString(QStringLiteral("Database"), QStringLiteral("Path"), QString()), path);
+    QCOMPARE(IniReadInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), 9), 12);
+
+    // The original is kept once: a later conversion does not replace it.
+    QVERIFY(IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), 13));
+    const QByteArray older("[Defaults]\r\nHtmlPath=/h\xF5\r\n");
+    QVERIFY(writeFile(file, older));
+    QVERIFY(IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), 14));
+    QCOMPARE(readFile(bak), old);
+    QCOMPARE(IniReadString(QStringLiteral("Defaults"), QStringLiteral("HtmlPath"), QString()),
+             QStringLiteral("/hő"));
 }
 
 void TestCommon::loadFormBounds_data()

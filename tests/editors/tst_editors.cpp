@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
@@ -324,6 +325,12 @@ private slots:
     void askString();
     void attachments();
     void duplicateAttachment();
+    void textFieldsHoldTheirSize_data();
+    void textFieldsHoldTheirSize();
+    void authorAppendPastSize_data();
+    void authorAppendPastSize();
+    void lineBreaksStoredAsCrLf();
+    void attachmentLockedKeepsDialog();
 
 private:
     QTemporaryDir m_home;
@@ -875,7 +882,7 @@ void tst_Editors::enterAndArrowNavigation()
     });
     const int az = EditItem(1, true, fx.ctx, nullptr);
     QVERIFY(az > 0);
-    QCOMPARE(fx.stored(az, QStringLiteral("tartalom")).toString(), QStringLiteral("első\nmásodik"));
+    QCOMPARE(fx.stored(az, QStringLiteral("tartalom")).toString(), QStringLiteral("első\r\nmásodik"));
     QCOMPARE(fx.stored(az, QStringLiteral("cim")).toString(), QStringLiteral("Abc"));
 }
 
@@ -1218,6 +1225,187 @@ void tst_Editors::duplicateAttachment()
     QCOMPARE(boxes.count(MsgKind::Error), 0);
     QVERIFY(boxes.records[0].text.startsWith(QStringLiteral("Ez a fájl már csatolva van ehhez a tételhez:")));
     QVERIFY(boxes.records[0].text.contains(path));
+}
+
+void tst_Editors::textFieldsHoldTheirSize_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("size");
+    QTest::newRow("authors") << "DBEdit2"
+                             << "szerzo" << 255;
+    QTest::newRow("editors") << "DBEdit15"
+                             << "szerkeszto" << 255;
+    QTest::newRow("title") << "DBEdit13"
+                           << "cim" << 75;
+    QTest::newRow("subtitle") << "DBEdit3"
+                              << "alcim" << 128;
+    QTest::newRow("ISBN") << "DBEdit12"
+                          << "isbn" << 20;
+    QTest::newRow("extent") << "DBEdit11"
+                            << "hossz" << 20;
+    QTest::newRow("other data memo") << "DBMemo1"
+                                     << "tartalom" << 255;
+    QTest::newRow("list memo") << "DBMemo2"
+                               << "lista" << 255;
+}
+
+// No control of a text field takes more than the field keeps; a memo tells how much is left.
+void tst_Editors::textFieldsHoldTheirSize()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, field);
+    QFETCH(int, size);
+    Fixture fx;
+    QString expected;
+    whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
+        QWidget* c = child<QWidget>(w, control);
+        QVERIFY(c);
+        if (auto* edit = qobject_cast<QLineEdit*>(c)) {
+            QCOMPARE(edit->maxLength(), size);
+            typeInto(edit, QString(size + 10, u'7'));
+            expected = QString(size, u'7');
+            QCOMPARE(edit->text(), expected);
+        } else {
+            auto* memo = qobject_cast<QPlainTextEdit*>(c);
+            QVERIFY(memo);
+            auto* left = child<QLabel>(w, control + QStringLiteral("Maradt"));
+            QVERIFY(left);
+            const auto leftText = [](int n) { return QStringLiteral("Még %1 karakter írható").arg(n); };
+            QCOMPARE(left->text(), leftText(size));
+            memo->setFocus();
+            keyText(memo, QStringLiteral("ab"));
+            QTest::keyClick(memo, Qt::Key_Return);
+            keyText(memo, QStringLiteral("c"));
+            QCOMPARE(left->text(), leftText(size - 5)); // the line break is kept as two characters
+            memo->insertPlainText(QString(300, u'x'));  // pasted
+            QCOMPARE(memo->toPlainText(), QStringLiteral("ab\nc") + QString(size - 5, u'x'));
+            QCOMPARE(left->text(), leftText(0));
+            keyText(memo, QStringLiteral("y"));
+            QCOMPARE(memo->toPlainText().size(), size - 1);
+            expected = QStringLiteral("ab\r\nc") + QString(size - 5, u'x');
+        }
+        child<QPushButton>(w, QStringLiteral("Button1"))->click();
+    });
+    const int az = EditItem(1, true, fx.ctx, nullptr);
+    QVERIFY(az > 0);
+    QCOMPARE(fx.stored(az, field).toString(), expected);
+}
+
+void tst_Editors::authorAppendPastSize_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("no keeps the text") << false;
+    QTest::newRow("yes cuts the end") << true;
+}
+
+// A chosen name that would not fit is added only when the user agrees to the cut.
+void tst_Editors::authorAppendPastSize()
+{
+    QFETCH(bool, answer);
+    Fixture fx;
+    const int az = fx.addItem(1, QStringLiteral("Antológia"));
+    QString authors;
+    for (int i = 0; authors.size() < 250; ++i)
+        authors += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("Szerző %1").arg(i);
+    authors.truncate(250);
+    QVERIFY(fx.tbl.locate(QStringLiteral("az"), az));
+    fx.tbl.edit();
+    fx.tbl.setValue(QStringLiteral("szerzo"), authors);
+    fx.tbl.post();
+
+    MessageRecorder boxes;
+    boxes.answers = {answer};
+    ChooserAnswerer chooser;
+    chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Gárdonyi Géza"))};
+    QString shown;
+    whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
+        child<QPushButton>(w, QStringLiteral("btnSzerzo"))->click();
+        shown = child<QLineEdit>(w, QStringLiteral("DBEdit2"))->text();
+        child<QPushButton>(w, QStringLiteral("Button1"))->click();
+    });
+    QCOMPARE(EditItem(1, false, fx.ctx, nullptr), az);
+    QCOMPARE(boxes.count(MsgKind::Confirm), 1);
+    const QString expected = answer ? (authors + QStringLiteral(", Gárdonyi Géza")).left(255) : authors;
+    QCOMPARE(shown, expected);
+    QCOMPARE(fx.stored(az, QStringLiteral("szerzo")).toString(), expected);
+}
+
+// Line breaks are stored as CR LF; stored ones show as plain line breaks, lone LFs included.
+void tst_Editors::lineBreaksStoredAsCrLf()
+{
+    Fixture fx;
+    const int az = fx.addItem(1, QStringLiteral("Sorok"));
+    QVERIFY(fx.tbl.locate(QStringLiteral("az"), az));
+    fx.tbl.edit();
+    fx.tbl.setValue(QStringLiteral("tartalom"), QStringLiteral("első\r\nmásodik"));
+    fx.tbl.setValue(QStringLiteral("lista"), QStringLiteral("egy\nkettő"));
+    fx.tbl.post();
+
+    QString shownOther, shownList;
+    whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
+        auto* memo = child<QPlainTextEdit>(w, QStringLiteral("DBMemo1"));
+        shownOther = memo->toPlainText();
+        shownList = child<QPlainTextEdit>(w, QStringLiteral("DBMemo2"))->toPlainText();
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_Return);
+        keyText(memo, QStringLiteral("harmadik"));
+        child<QPushButton>(w, QStringLiteral("Button1"))->click();
+    });
+    QCOMPARE(EditItem(1, false, fx.ctx, nullptr), az);
+    QCOMPARE(shownOther, QStringLiteral("első\nmásodik"));
+    QCOMPARE(shownList, QStringLiteral("egy\nkettő"));
+    QCOMPARE(fx.stored(az, QStringLiteral("tartalom")).toString(),
+             QStringLiteral("első\r\nmásodik\r\nharmadik"));
+    QCOMPARE(fx.stored(az, QStringLiteral("lista")).toString(), QStringLiteral("egy\r\nkettő"));
+}
+
+// Another program holds the database: the description dialog stays open with what was typed.
+void tst_Editors::attachmentLockedKeepsDialog()
+{
+    Fixture fx;
+    const int az = fx.addItem(1, QStringLiteral("Csatolásos"));
+    const QString holder = QStringLiteral("holder");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        db.setDatabaseName(Engine::Database::filePath(fx.dir.path() + QStringLiteral("/Data")));
+        QVERIFY(db.open());
+    }
+    QSqlQuery(Engine::Database::handle(kConn)).exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    QVERIFY(QSqlQuery(QSqlDatabase::database(holder)).exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+    const QString path = QStringLiteral("/srv/kepek/borito.jpg");
+    MessageRecorder boxes;
+    FileDialogRecorder dialogs;
+    dialogs.answers = {path};
+    bool stayedOpen = false;
+    QString kept;
+    whenShown(QStringLiteral("frm_Megj"), [&](QWidget* w) {
+        whenShown(QStringLiteral("frm_InpStr"), [&](QWidget* d) {
+            auto* edit = child<QLineEdit>(d, QStringLiteral("Edit1"));
+            edit->clear();
+            keyText(edit, QStringLiteral("borító"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            stayedOpen = d->isVisible();
+            kept = edit->text();
+            QVERIFY(QSqlQuery(QSqlDatabase::database(holder)).exec(QStringLiteral("ROLLBACK")));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        w->findChild<QAction*>(QStringLiteral("aUj"))->trigger();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    ShowAttachments(fx.tbl, nullptr);
+    QSqlDatabase::removeDatabase(holder);
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, QStringLiteral("BORÍTÓ"));
+    QCOMPARE(boxes.count(MsgKind::Error), 1);
+    QCOMPARE(Engine::Database::scalar(
+                 kConn, QStringLiteral("SELECT doknev_rovid FROM megj WHERE konyv = :k AND doknev = :d"),
+                 QVariant(), {{QStringLiteral("k"), az}, {QStringLiteral("d"), path}})
+                 .toString(),
+             QStringLiteral("BORÍTÓ"));
 }
 
 QTEST_MAIN(tst_Editors)

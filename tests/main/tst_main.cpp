@@ -12,8 +12,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QTimer>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>
@@ -356,6 +357,32 @@ private slots:
         QVERIFY(!g->tableModel()->columnColor(0).isValid());
     }
 
+    // What a user typed is shown as typed in the detail area, never as markup.
+    void detailAreaShowsMarkupAsText()
+    {
+        const QString title = "<b>bold</b> & <script>x</script>";
+        seed({{1, 1, title, "Író"}});
+        Database::open("seed", data());
+        Database::exec("seed", "UPDATE konyv SET kolcsonadva = :k, kiado_nev = :p",
+                       {{":k", "<img src=\"x.png\">"}, {":p", "<b>&amp;"}});
+        Database::close("seed");
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        const auto label = [&w](const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name)); };
+        QVERIFY(label("PAlja0_cim") && label("PAlja0_kolcsonadva") && label("PAlja0_kiado_nev"));
+        QCOMPARE(label("PAlja0_cim")->text(), title);
+        QCOMPARE(label("PAlja0_kolcsonadva")->text(), QString("<img src=\"x.png\">"));
+        QCOMPARE(label("PAlja0_kiado_nev")->text(), QString("<b>&amp;"));
+        QWidget* detail = w.findChild<QWidget*>("PAlja0");
+        QVERIFY(detail);
+        for (QLabel* l : detail->findChildren<QLabel*>())
+            if (!l->objectName().isEmpty())
+                QVERIFY2(l->textFormat() == Qt::PlainText, qPrintable(l->objectName()));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(w.findChild<QLabel*>(QString("StatusPanel%1").arg(i))->textFormat(), Qt::PlainText);
+    }
+
     void vinylAndDvdSortCaptions()
     {
         seed({{5, 1, "Abbey Road", "Beatles"}, {8, 1, "Mátrix", ""}});
@@ -565,6 +592,29 @@ private slots:
         QCOMPARE(w.Tbl->value("polcon").toBool(), true);
         QVERIFY(w.Tbl->isNull("kolcsonadva"));
         QVERIFY(w.Tbl->isNull("datum"));
+    }
+
+    // The borrower's name box takes no more than the field keeps.
+    void lendingNameHoldsFieldSize()
+    {
+        seed({{1, 1, "Abigél", "Szabó Magda"}});
+        MessageRecorder boxes;
+        boxes.answers = {true};
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        int maxLength = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d->objectName() != "frm_InpStr") return;
+            timer.stop();
+            maxLength = d->findChild<QLineEdit*>("Edit1")->maxLength();
+            d->reject();
+        });
+        timer.start(5);
+        w.action("aKolcsonad")->trigger();
+        QCOMPARE(maxLength, 50);
+        QCOMPARE(w.Tbl->value("polcon").toBool(), true);
     }
 
     void refusedLendingSaveKeepsTheChange()

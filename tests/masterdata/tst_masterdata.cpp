@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +163,7 @@ private slots:
     void multiLineEntryWindow();
     void longLines_data();
     void longLines();
+    void lockedSaveKeepsLines();
     void deleteAsks();
     void emptyList_data();
     void emptyList();
@@ -666,6 +669,51 @@ void TestMasterData::longLines()
     while (q.next())
         names.append(q.value(0).toString());
     QCOMPARE(names, stored);
+}
+
+// Another program holds the database: the lines stay in the open window until the save goes through.
+void TestMasterData::lockedSaveKeepsLines()
+{
+    const QString holder = QStringLiteral("holder");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        db.setDatabaseName(Engine::Database::filePath(Engine::Database::folder(CatalogConnection())));
+        QVERIFY(db.open());
+    }
+    QSqlQuery(Engine::Database::handle(CatalogConnection())).exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    QVERIFY(QSqlQuery(QSqlDatabase::database(holder)).exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+    MessageRecorder rec;
+    bool stayedOpen = false;
+    QString kept;
+    const QString typed = QStringLiteral("Lenti\nFenti\nKözépső");
+    whenShown(QStringLiteral("frm_TorzsPolc"), [&](QDialog* dlg) {
+        auto* grid = dlg->findChild<DBGrid*>(QStringLiteral("DBGrid1"));
+        whenShown(QStringLiteral("frm_Torzsadat"), [&](QDialog* entry) {
+            auto* memo = entry->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            const QStringList lines = typed.split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0) QTest::keyClick(memo, Qt::Key_Return);
+                typeText(memo, lines[i]);
+            }
+            auto* ok = entry->findChild<QPushButton*>(QStringLiteral("btnOK"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            stayedOpen = entry->isVisible();
+            kept = memo->toPlainText();
+            QVERIFY(QSqlQuery(QSqlDatabase::database(holder)).exec(QStringLiteral("ROLLBACK")));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QTest::keyClick(grid, Qt::Key_Insert);
+        dlg->reject();
+    });
+    QString name;
+    ChoosePolc(-1, name);
+    QSqlDatabase::removeDatabase(holder);
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, typed);
+    QCOMPARE(rec.count(MsgKind::Error), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM polc")), 3);
 }
 
 void TestMasterData::deleteAsks()
