@@ -106,6 +106,7 @@ void TorzsEditor::btnOKClick()
             throw Engine::DbError(QStringLiteral("A szakjel megadása kötelező."));
         t->post();
     } catch (const Engine::DbError& e) {
+        t->resumeRefused(); // the window still shows the change; the user may correct it and try again
         ShowError(QStringLiteral("Hiányos, vagy hibás adatmegadás\n") + e.message(), this);
         DBEdit1->setFocus();
         return;
