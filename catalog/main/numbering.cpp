@@ -288,9 +288,9 @@ Azonosito FirstFreeAzonosito(int from, const QString& mask, int width,
         }
         if (!moved)
             throw Engine::DbError(
-                QStringLiteral("Nem adható új leltári azonosító: a(z) „%1” maszk szerint képzett azonosító %2 "
-                               "karakterre vágva mindig „%3” lenne, és ez már foglalt. Adjon meg rövidebb "
-                               "maszkot a Beállítások ablakban.")
+                QStringLiteral("Nem adható új leltári azonosító: a(z) „%1” maszk szerinti azonosítók %2 karakterre "
+                               "vágva innentől mind foglaltak (például „%3”). Adjon meg rövidebb maszkot a "
+                               "Beállítások ablakban.")
                     .arg(mask)
                     .arg(width)
                     .arg(t));
