@@ -244,7 +244,7 @@ int azonositoWidth(const QString& connection)
 QSet<QString> takenAzonositok(const QString& connection)
 {
     QSqlQuery q = Engine::Database::exec(
-        connection, QStringLiteral("SELECT DISTINCT azonosito FROM konyv WHERE azonosito IS NOT NULL"));
+        connection, QStringLiteral("SELECT azonosito FROM konyv WHERE azonosito IS NOT NULL"));
     QSet<QString> taken;
     while (q.next())
         taken.insert(q.value(0).toString());
