@@ -268,6 +268,10 @@ Azonosito FirstFreeAzonosito(int from, const QString& mask, int width,
 {
     // The stored counter is one above the number handed out, so that one must fit too.
     constexpr qint64 kLast = std::numeric_limits<int>::max() - 1;
+    if (from > kLast)
+        throw Engine::DbError(QStringLiteral("Nem adható új leltári azonosító: a leltári számláló (%1) elérte a "
+                                             "legnagyobb értéket. Állítsa be a Beállítások ablakban.")
+                                  .arg(from));
     qint64 n = std::max(0, from);
     QString t = cut(static_cast<int>(n), mask, width);
     while (isTaken(t)) {

@@ -476,6 +476,8 @@ private slots:
         QTest::newRow("cut digits: every text used") << "LELTSZ-0000000" << 2 << allThree << "" << 0;
         QTest::newRow("digit count passes the cut") << "'ABCDEFGHI'0" << 9 << QStringList{"ABCDEFGHI9"} << "ABCDEFGHI1" << 10;
         QTest::newRow("negative counter") << "0000000" << -4 << QStringList() << "0000000" << 0;
+        QTest::newRow("counter at the top") << "0" << std::numeric_limits<int>::max() << QStringList() << "" << 0;
+        QTest::newRow("last number") << "0" << std::numeric_limits<int>::max() - 2 << QStringList{"2147483645"} << "2147483646" << std::numeric_limits<int>::max() - 1;
     }
     void freeIdentifier()
     {
