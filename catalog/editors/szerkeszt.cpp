@@ -447,7 +447,7 @@ void Tfrm_Szerk::Button1Click()
         m_tbl->post();
         m_result = m_tbl->value(QStringLiteral("az")).toInt();
         renumbered = VarToStrDef(m_tbl->value(QStringLiteral("azonosito")), QString());
-        if (renumbered == typed) renumbered.clear();
+        if (!m_isNew || renumbered == typed) renumbered.clear();
     } catch (const Engine::DbError& e) {
         // The refused save left the row as it was; the window still shows what was typed, so the
         // row takes it up again and the next try numbers it anew.
