@@ -157,6 +157,7 @@ void Table::close()
     if (!isActive())
         return;
     m_state = State::Inactive;
+    dropRefused();
     m_keys.clear();
     m_keyPos.clear();
     m_cache.clear();
@@ -491,6 +492,7 @@ void Table::setValue(const QString& fieldName, const QVariant& v)
 void Table::insert()
 {
     requireBrowse("új sor");
+    dropRefused();
     m_beforeInsertIndex = currentIndex();
     m_buffer = QVector<QVariant>(m_fields.size());
     m_modified = QVector<bool>(m_fields.size(), false);
@@ -510,6 +512,7 @@ void Table::edit()
     const QVector<QVariant>* r = rowById(id);
     if (!r)
         throw DbError(QStringLiteral("A kiválasztott sort időközben törölték."));
+    dropRefused();
     m_buffer = *r;
     m_modified = QVector<bool>(m_fields.size(), false);
     m_editRowId = id;
@@ -522,8 +525,15 @@ void Table::post()
     requireActive();
     if (!isEditing())
         return;
-    Database::begin(m_connection);
+    // The hooks may change the buffer (a new key, say); a retry starts from what was typed.
+    Change change{m_state, m_buffer, m_modified, m_editRowId, m_beforeInsertIndex};
     qint64 rowId = m_editRowId;
+    try {
+        Database::begin(m_connection);
+    } catch (...) {
+        refuse(std::move(change));
+        throw;
+    }
     try {
         if (m_beforePost)
             m_beforePost();
@@ -568,8 +578,10 @@ void Table::post()
         Database::commit(m_connection);
     } catch (...) {
         Database::rollback(m_connection);
+        refuse(std::move(change));
         throw;
     }
+    dropRefused();
     m_state = State::Browse;
     m_buffer.clear();
     m_cache.remove(rowId);
@@ -584,8 +596,34 @@ void Table::post()
         m_afterPost();
 }
 
+void Table::refuse(Change&& change)
+{
+    m_state = State::Browse;
+    m_buffer.clear();
+    m_modified.clear();
+    m_refused = std::move(change);
+    emit stateChanged();
+    emit currentValuesChanged();
+}
+
+bool Table::resumeRefused()
+{
+    if ((m_refused.state != State::Edit && m_refused.state != State::Insert) || m_state != State::Browse)
+        return false;
+    m_state = m_refused.state;
+    m_buffer = std::move(m_refused.buffer);
+    m_modified = std::move(m_refused.modified);
+    m_editRowId = m_refused.editRowId;
+    m_beforeInsertIndex = m_refused.beforeInsertIndex;
+    dropRefused();
+    emit stateChanged();
+    emit currentValuesChanged();
+    return true;
+}
+
 void Table::cancel()
 {
+    dropRefused();
     if (!isEditing())
         return;
     m_state = State::Browse;

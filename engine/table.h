@@ -110,7 +110,11 @@ public:
     void insert();
     void append() { insert(); }
     void edit();
+    // A post that fails rolls back and leaves the cursor as it was before the edit or insert
+    // began. The refused change is kept: a window still showing it takes it up again with
+    // resumeRefused() and lets the user try once more.
     void post();
+    bool resumeRefused();
     void cancel();
     void remove();
     void refresh();
@@ -165,6 +169,18 @@ private:
     QVector<bool> m_modified;
     qint64 m_editRowId = -1;
     int m_beforeInsertIndex = -1;
+
+    struct Change
+    {
+        State state = State::Browse;
+        QVector<QVariant> buffer;
+        QVector<bool> modified;
+        qint64 editRowId = -1;
+        int beforeInsertIndex = -1;
+    };
+    Change m_refused;
+    void refuse(Change&& change);
+    void dropRefused() { m_refused = Change(); }
     int m_updateDepth = 0;
     bool m_resetPending = false;
     bool m_scrollPending = false;

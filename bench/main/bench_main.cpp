@@ -65,7 +65,8 @@ int main(int argc, char* argv[])
     ResetFolders();
     SetExeDirForTests(home.path() + QStringLiteral("/bin"));
     QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : home.path() + QStringLiteral("/db");
-    if (!QFileInfo::exists(folder + QStringLiteral("/lerovani.sqlite"))) {
+    const bool generated = !QFileInfo::exists(folder + QStringLiteral("/lerovani.sqlite"));
+    if (generated) {
         GeneratorOptions o;
         o.items = items;
         GenerateCatalogue(folder, o);
@@ -111,12 +112,26 @@ int main(int argc, char* argv[])
         for (const QChar c : word)
             keys << timed(w, [&] { edit->setText(edit->text() + c); });
     }
+    // The next inventory identifier, with the plain mask and with a mask cut by the field; it stores
+    // the counter, so only on a database made here.
+    QList<double> numbers, longMask;
+    if (generated) {
+        for (int i = 0; i < 5; ++i)
+            numbers << timed(w, [&] { w.NextAzonosito(); });
+        Beall.LeltszamMaszk = QStringLiteral("LELTSZ-0000000");
+        for (int i = 0; i < 5; ++i)
+            longMask << timed(w, [&] { w.NextAzonosito(); });
+    }
     const long rss = residentKb();
     std::printf("items %d (per kind about %d)\n", items, items / 9);
     std::printf("start-up to first painted view: %.1f ms\n", startup);
     std::printf("tab switch median: %.2f ms (max %.2f)\n", median(tabs), *std::max_element(tabs.begin(), tabs.end()));
     std::printf("sort change median: %.2f ms (max %.2f)\n", median(sorts), *std::max_element(sorts.begin(), sorts.end()));
     std::printf("search keystroke median: %.2f ms (max %.2f)\n", median(keys), *std::max_element(keys.begin(), keys.end()));
+    if (!numbers.isEmpty()) {
+        std::printf("next identifier median: %.2f ms\n", median(numbers));
+        std::printf("next identifier, mask cut to the field, median: %.2f ms\n", median(longMask));
+    }
     std::printf("resident memory: %.1f MB (before the window %.1f MB)\n", rss / 1024.0, rssBefore / 1024.0);
     w.close();
     return 0;

@@ -451,24 +451,28 @@ void Tfrm_Szerk::done(int r)
 void Tfrm_Szerk::Button1Click()
 {
     if (!m_tbl || !m_tbl->isEditing()) return;
+    QString renumbered;
     try {
         if (!FieldLink::commitAll(this)) return;
         copyDateOut();
         for (const ListSpec& l : m_spec.lists)
             ResolveLookup(*m_tbl, l.table, l.keyField(), l.tip, l.nameField());
+        QString typed = VarToStrDef(m_tbl->value(QStringLiteral("azonosito")), QString());
+        if (const int size = m_tbl->field(QStringLiteral("azonosito")).size; size > 0) typed.truncate(size);
         m_tbl->post();
         m_result = m_tbl->value(QStringLiteral("az")).toInt();
+        renumbered = VarToStrDef(m_tbl->value(QStringLiteral("azonosito")), QString());
+        if (!m_isNew || renumbered == typed) renumbered.clear();
     } catch (const Engine::DbError& e) {
-        // A new row gets its az again at the next try, so a number taken meanwhile is not reused.
-        if (m_isNew && m_tbl->isEditing()) {
-            try {
-                m_tbl->setValue(QStringLiteral("az"), QVariant());
-            } catch (const Engine::DbError&) {
-            }
-        }
+        // The refused save left the row as it was; the window still shows what was typed, so the
+        // row takes it up again and the next try numbers it anew.
+        m_tbl->resumeRefused();
         ShowError(e.message(), this);
         return;
     }
+    // Another copy saved an item with the same identifier meanwhile: the save gave this one a new one.
+    if (!renumbered.isEmpty())
+        ShowInfo(QStringLiteral("A tétel új leltári azonosítót kapott: %1").arg(renumbered), this);
     accept();
 }
 

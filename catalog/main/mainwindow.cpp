@@ -211,11 +211,6 @@ void Tfrm_Main::openTables()
     TblBeallit->setTableName(QStringLiteral("beallit.db"));
     TblBeallit->setIndexFieldNames(QStringLiteral("beallit"));
 
-    TblL = new Engine::Table(Database1.DatabaseName, this);
-    TblL->setObjectName(QStringLiteral("TblL"));
-    TblL->setTableName(QStringLiteral("konyv.DB"));
-    TblL->setFieldDefs({{QStringLiteral("azonosito"), Engine::FieldType::String, 10}});
-
     for (int i = 0; i < m_grids.size(); ++i) {
         m_grids[i]->setTable(Tbl, kindViews()[i].columns);
         m_grids[i]->setItemDelegate(new LentRowDelegate(m_grids[i]));
@@ -967,28 +962,8 @@ void Tfrm_Main::guarded(const std::function<void()>& work)
 
 QString Tfrm_Main::NextAzonosito()
 {
-    int n = std::max(0, Beall.NextLeltszam);
-    TblL->open();
-    // The identifier field holds 10 characters; the probe compares what would be stored.
-    auto format = [](int v) { return FormatMask(v, Beall.LeltszamMaszk).left(10); };
-    QString t = format(n);
-    while (TblL->locate(QStringLiteral("azonosito"), t)) {
-        ++n;
-        t = format(n);
-    }
-    TblL->close();
-    Beall.NextLeltszam = n + 1;
-    TblBeallit->open();
-    if (TblBeallit->isEmpty()) {
-        TblBeallit->insert();
-        TblBeallit->setValue(QStringLiteral("leltszammaszk"), Beall.LeltszamMaszk);
-    } else {
-        TblBeallit->edit();
-    }
-    TblBeallit->setValue(QStringLiteral("leltszam"), Beall.NextLeltszam);
-    TblBeallit->post();
-    TblBeallit->close();
-    return t;
+    // The counter is stored at once, before the user has decided about the new item.
+    return TakeAzonosito(Database1.DatabaseName, Beall.NextLeltszam, Beall.LeltszamMaszk);
 }
 
 void Tfrm_Main::InsertNewItem(int kind)
@@ -1015,6 +990,8 @@ void Tfrm_Main::InsertNewItem(int kind)
 
 void Tfrm_Main::TblBeforePost()
 {
+    // Another copy may have saved an item with the same identifier since this one was numbered.
+    RenumberIfTaken(*Tbl, Beall.NextLeltszam, Beall.LeltszamMaszk);
     if (VarToIntDef(Tbl->value(QStringLiteral("az")), 0) == 0)
         Tbl->setValue(QStringLiteral("az"), QueryInt(QStringLiteral("SELECT MAX(az) FROM konyv;"), 0) + 1);
 }
@@ -1116,6 +1093,7 @@ void Tfrm_Main::postKeepingChanges()
             Tbl->post();
             return;
         } catch (const Engine::DbError& e) {
+            Tbl->resumeRefused();
             if (!AskConfirm(QStringLiteral("A mentés nem sikerült:\n%1\n\nPróbáljam újra?").arg(e.message()),
                             QStringLiteral("Megerősítés"), this)) {
                 Tbl->cancel();

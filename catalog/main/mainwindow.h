@@ -45,7 +45,6 @@ public:
     TDatabase Database1;
     Engine::Table* Tbl = nullptr;
     Engine::Table* TblBeallit = nullptr;
-    Engine::Table* TblL = nullptr;
 
     QAction* action(const QString& name) const { return m_actions.value(name); }
     DBGrid* grid(int tipus) const;

@@ -1,9 +1,18 @@
 #include "numbering.h"
 
+#include "convert.h"
+#include "database.h"
+#include "dberror.h"
+#include "table.h"
+
 #include <QLocale>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -217,4 +226,123 @@ QString FormatMask(double value, const QString& mask)
     if (value == 0 && sec.size() >= 3 && !sec[2].isEmpty())
         return formatSection(value, sec[2]);
     return formatSection(value, sec[0]);
+}
+
+namespace {
+
+QString cut(int n, const QString& mask, int width) { return FormatMask(n, mask).left(width); }
+
+int azonositoWidth(const QString& connection)
+{
+    for (const Engine::FieldInfo& f : Engine::Database::fields(connection, QStringLiteral("konyv")))
+        if (f.name.compare(QLatin1String("azonosito"), Qt::CaseInsensitive) == 0 && f.size > 0)
+            return f.size;
+    return 10;
+}
+
+// One query for every identifier in use, however many numbers the probe tries.
+QSet<QString> takenAzonositok(const QString& connection)
+{
+    QSqlQuery q = Engine::Database::exec(
+        connection, QStringLiteral("SELECT azonosito FROM konyv WHERE azonosito IS NOT NULL"));
+    QSet<QString> taken;
+    while (q.next())
+        taken.insert(q.value(0).toString());
+    return taken;
+}
+
+void storeCounter(const QString& connection, int counter, const QString& mask)
+{
+    const QVariantMap n{{QStringLiteral("n"), counter}};
+    if (Engine::Database::exec(connection, QStringLiteral("UPDATE beallit SET leltszam = :n"), n).numRowsAffected() > 0)
+        return;
+    Engine::Database::exec(connection,
+                           QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (:n, :m)"),
+                           {{QStringLiteral("n"), counter}, {QStringLiteral("m"), mask}});
+}
+
+} // namespace
+
+Azonosito FirstFreeAzonosito(int from, const QString& mask, int width,
+                             const std::function<bool(const QString&)>& isTaken)
+{
+    // The stored counter is one above the number handed out, so that one must fit too.
+    constexpr qint64 kLast = std::numeric_limits<int>::max() - 1;
+    if (from > kLast)
+        throw Engine::DbError(QStringLiteral("Nem adható új leltári azonosító: a leltári számláló (%1) elérte a "
+                                             "legnagyobb értéket. Állítsa be a Beállítások ablakban.")
+                                  .arg(from));
+    qint64 n = std::max(0, from);
+    QString t = cut(static_cast<int>(n), mask, width);
+    while (isTaken(t)) {
+        // The cut hides the low digits: the text changes only where a higher digit does, so the
+        // probe jumps to the next round number instead of trying every number in between.
+        bool moved = false;
+        for (qint64 step = 1; step <= kLast; step *= 10) {
+            const qint64 m = (n / step + 1) * step;
+            if (m > kLast)
+                break;
+            const QString u = cut(static_cast<int>(m), mask, width);
+            if (u != t) {
+                n = m;
+                t = u;
+                moved = true;
+                break;
+            }
+        }
+        if (!moved)
+            throw Engine::DbError(
+                QStringLiteral("Nem adható új leltári azonosító: a(z) „%1” maszk szerinti azonosítók %2 karakterre "
+                               "vágva innentől mind foglaltak (például „%3”). Adjon meg rövidebb maszkot a "
+                               "Beállítások ablakban.")
+                    .arg(mask)
+                    .arg(width)
+                    .arg(t));
+    }
+    return {static_cast<int>(n), t};
+}
+
+QString TakeAzonosito(const QString& connection, int& counter, const QString& mask)
+{
+    Engine::Database::begin(connection);
+    try {
+        const QSet<QString> taken = takenAzonositok(connection);
+        const Azonosito a = FirstFreeAzonosito(counter, mask, azonositoWidth(connection),
+                                               [&taken](const QString& t) { return taken.contains(t); });
+        storeCounter(connection, a.number + 1, mask);
+        Engine::Database::commit(connection);
+        counter = a.number + 1;
+        return a.text;
+    } catch (...) {
+        Engine::Database::rollback(connection);
+        throw;
+    }
+}
+
+QString RenumberIfTaken(Engine::Table& item, int& counter, const QString& mask)
+{
+    if (item.state() != Engine::Table::State::Insert)
+        return QString();
+    const QString connection = item.connectionName();
+    const int width = azonositoWidth(connection);
+    const QString own = VarToStrDef(item.value(QStringLiteral("azonosito")), QString()).left(width);
+    if (own.isEmpty())
+        return QString();
+    QSqlQuery q(Engine::Database::handle(connection));
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM konyv WHERE azonosito = ? COLLATE BINARY LIMIT 1")))
+        throw Engine::DbError(Engine::Database::errorText(q.lastError()));
+    q.addBindValue(own);
+    if (!q.exec())
+        throw Engine::DbError(Engine::Database::errorText(q.lastError()));
+    if (!q.next())
+        return QString();
+    const int stored =
+        Engine::Database::scalar(connection, QStringLiteral("SELECT MAX(leltszam) FROM beallit"), 0).toInt();
+    const QSet<QString> taken = takenAzonositok(connection);
+    const Azonosito a = FirstFreeAzonosito(std::max(counter, stored), mask, width,
+                                           [&taken](const QString& t) { return taken.contains(t); });
+    item.setValue(QStringLiteral("azonosito"), a.text);
+    storeCounter(connection, a.number + 1, mask);
+    counter = a.number + 1;
+    return a.text;
 }

@@ -109,6 +109,7 @@ void TorzsEditor::btnOKClick()
         WaitCursor wait;
         t->post();
     } catch (const Engine::DbError& e) {
+        t->resumeRefused(); // the window still shows the change; the user may correct it and try again
         ShowError(QStringLiteral("Hiányos, vagy hibás adatmegadás\n") + e.message(), this);
         DBEdit1->setFocus();
         return;

@@ -182,11 +182,14 @@ private slots:
         t.cancel();
         QCOMPARE(t.value(QStringLiteral("nev")).toString(), QStringLiteral("ábel"));
 
-        // A refused save leaves the row in edit state with what was typed.
+        // A refused save leaves the row as it was; what was typed can be taken up again.
         t.setBeforePost([] { throw DbError(QStringLiteral("nem")); });
         t.edit();
         t.setValue(QStringLiteral("d"), QDate(2024, 3, 15));
         QVERIFY_THROWS_EXCEPTION(DbError, t.post());
+        QCOMPARE(t.state(), Table::State::Browse);
+        QVERIFY(t.value(QStringLiteral("d")).isNull());
+        QVERIFY(t.resumeRefused());
         QCOMPARE(t.state(), Table::State::Edit);
         QCOMPARE(t.value(QStringLiteral("d")).toDate(), QDate(2024, 3, 15));
         t.setBeforePost({});
@@ -285,31 +288,93 @@ private slots:
         Database::open(C, m_dir.path());
     }
 
+    void lockedDatabaseReportsTheEngineMessage_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("edit") << false;
+        QTest::newRow("insert") << true;
+    }
+    // A refused save leaves the cursor in the state and on the row it had before the change began;
+    // the change itself, without what the hooks added, can be taken up again and saved later.
     void lockedDatabaseReportsTheEngineMessage()
     {
-        exec(QStringLiteral("CREATE TABLE k (az INT, PRIMARY KEY (az))"));
+        QFETCH(bool, inserting);
+        exec(QStringLiteral("CREATE TABLE k (az INT, nev CHAR(10), jel INT, PRIMARY KEY (az))"));
+        for (int i = 1; i <= 3; ++i)
+            Database::exec(C, QStringLiteral("INSERT INTO k VALUES (:a, :n, 0)"),
+                           {{":a", i * 10}, {":n", QStringLiteral("sor%1").arg(i)}});
         Database::open(QStringLiteral("other"), m_dir.path());
-        Database::begin(QStringLiteral("other"));
-        Database::exec(QStringLiteral("other"), QStringLiteral("INSERT INTO k VALUES (1)"));
         QSqlQuery q(Database::handle(C));
         QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout=50")));
         Table t(C);
         t.setTableName(QStringLiteral("k"));
+        int hookRuns = 0;
+        bool refuseInHook = false;
+        t.setBeforePost([&] {
+            t.setValue(QStringLiteral("jel"), ++hookRuns);
+            if (refuseInHook)
+                throw DbError(QStringLiteral("nem"));
+        });
         t.open();
-        t.insert();
-        t.setValue(QStringLiteral("az"), 2);
+        t.moveTo(1);
+        if (inserting) {
+            t.insert();
+            t.setValue(QStringLiteral("az"), 25);
+        } else {
+            t.edit();
+        }
+        t.setValue(QStringLiteral("nev"), QStringLiteral("új név"));
+        Database::begin(QStringLiteral("other"));
+        Database::exec(QStringLiteral("other"), QStringLiteral("INSERT INTO k VALUES (99, 'más', 0)"));
+        QSignalSpy states(&t, &Table::stateChanged);
         try {
             t.post();
             QFAIL("saved while locked");
         } catch (const DbError& e) {
             QVERIFY(e.message().contains(QStringLiteral("zárolva")));
         }
-        QCOMPARE(t.state(), Table::State::Insert);
-        QCOMPARE(t.value(QStringLiteral("az")).toInt(), 2);
+        QCOMPARE(t.state(), Table::State::Browse);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(t.recNo(), 2);
+        QCOMPARE(t.value(QStringLiteral("nev")).toString(), QStringLiteral("sor2"));
+        // The cursor is free for the next change, and a cancel forgets the refused one.
+        t.edit();
+        t.cancel();
+        QVERIFY(!t.resumeRefused());
+
+        t.moveTo(1);
+        if (inserting) {
+            t.insert();
+            t.setValue(QStringLiteral("az"), 25);
+        } else {
+            t.edit();
+        }
+        t.setValue(QStringLiteral("nev"), QStringLiteral("új név"));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.post());
+        QCOMPARE(t.state(), Table::State::Browse);
+        QVERIFY(t.resumeRefused());
+        QCOMPARE(t.state(), inserting ? Table::State::Insert : Table::State::Edit);
+        QCOMPARE(t.value(QStringLiteral("nev")).toString(), QStringLiteral("új név"));
+        QVERIFY(!t.resumeRefused());
         Database::rollback(QStringLiteral("other"));
         Database::close(QStringLiteral("other"));
+        // Refused after the hook changed the row: the retry starts from what was typed.
+        refuseInHook = true;
+        QVERIFY_THROWS_EXCEPTION(DbError, t.post());
+        QCOMPARE(hookRuns, 1);
+        QCOMPARE(t.recNo(), 2);
+        QVERIFY(t.resumeRefused());
+        QCOMPARE(t.value(QStringLiteral("jel")).toInt(), 0);
+        refuseInHook = false;
         t.post();
-        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.state(), Table::State::Browse);
+        QCOMPARE(t.recordCount(), inserting ? 4 : 3);
+        QCOMPARE(t.value(QStringLiteral("nev")).toString(), QStringLiteral("új név"));
+        QCOMPARE(t.value(QStringLiteral("jel")).toInt(), 2);
+        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT nev FROM k WHERE az = :a"), {}, {{":a", inserting ? 25 : 20}})
+                     .toString(),
+                 QStringLiteral("új név"));
+        QVERIFY(!t.resumeRefused());
     }
 
     void folderUseSeesOtherCopies()

@@ -1,5 +1,6 @@
 #include "beall.h"
 #include "database.h"
+#include "dberror.h"
 #include "dbgrid.h"
 #include "editors.h"
 #include "folders.h"
@@ -9,6 +10,7 @@
 #include "messagerecorder.h"
 #include "numbering.h"
 #include "schema.h"
+#include "table.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -512,6 +515,196 @@ private slots:
         QCOMPARE(w.Tbl->value("az").toInt(), 1);
         QCOMPARE(w.Tbl->value("sorszam").toInt(), 1);
         QCOMPARE(field(w, "azonosito"), QString("0000000"));
+    }
+
+    void freeIdentifier_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected"); // empty: refused
+        QTest::addColumn<int>("number");
+        QStringList allThree;
+        for (int i = 0; i < 1000; ++i)
+            allThree << QString("LELTSZ-%1").arg(i, 3, 10, QChar('0'));
+        QTest::newRow("first number") << "0000000" << 0 << QStringList() << "0000000" << 0;
+        QTest::newRow("used ones skipped") << "K-0000" << 5 << QStringList{"K-0005", "K-0006"} << "K-0007" << 7;
+        QTest::newRow("whole part grows") << "000" << 998 << QStringList{"998", "999"} << "1000" << 1000;
+        QTest::newRow("long text, first item") << "'LELTARSZAM'-0" << 1 << QStringList() << "LELTARSZAM" << 1;
+        QTest::newRow("long text never changes") << "'LELTARSZAM'-0" << 2 << QStringList{"LELTARSZAM"} << "" << 0;
+        QTest::newRow("cut digits: next change") << "LELTSZ-0000000" << 2 << QStringList{"LELTSZ-000"} << "LELTSZ-001" << 10000;
+        QTest::newRow("cut digits: every text used") << "LELTSZ-0000000" << 2 << allThree << "" << 0;
+        QTest::newRow("digit count passes the cut") << "'ABCDEFGHI'0" << 9 << QStringList{"ABCDEFGHI9"} << "ABCDEFGHI1" << 10;
+        QTest::newRow("negative counter") << "0000000" << -4 << QStringList() << "0000000" << 0;
+        QTest::newRow("counter at the top") << "0" << std::numeric_limits<int>::max() << QStringList() << "" << 0;
+        QTest::newRow("last number") << "0" << std::numeric_limits<int>::max() - 2 << QStringList{"2147483645"} << "2147483646" << std::numeric_limits<int>::max() - 1;
+    }
+    void freeIdentifier()
+    {
+        QFETCH(QString, mask);
+        QFETCH(int, counter);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        QFETCH(int, number);
+        const QSet<QString> used(taken.cbegin(), taken.cend());
+        const auto isTaken = [&used](const QString& t) { return used.contains(t); };
+        if (expected.isEmpty()) {
+            try {
+                FirstFreeAzonosito(counter, mask, 10, isTaken);
+                QFAIL("an identifier was given");
+            } catch (const Engine::DbError& e) {
+                QVERIFY(e.message().startsWith("Nem adható új leltári azonosító"));
+            }
+            return;
+        }
+        const Azonosito a = FirstFreeAzonosito(counter, mask, 10, isTaken);
+        QCOMPARE(a.text, expected);
+        QCOMPARE(a.number, number);
+    }
+
+    // Masks that come with converted databases: the probe ends, refuses in Hungarian and creates nothing.
+    void longMaskNewItems()
+    {
+        Schema::createDatabase(data());
+        Database::open("s", data());
+        Database::exec("s", "UPDATE beallit SET leltszam=1, leltszammaszk=:m", {{":m", "'LELTARSZAM'-0"}});
+        Database::close("s");
+        MessageRecorder boxes;
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.action("aKonyvek")->trigger();
+        w.InsertNewItem(1);
+        QCOMPARE(field(w, "azonosito"), QString("LELTARSZAM"));
+        w.Tbl->post();
+        Beall.NewItemStarted = true;
+        w.action("aUj")->trigger(); // an editor here would wait for a human
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY(boxes.texts()[0].contains("LELTARSZAM"));
+        QCOMPARE(w.Tbl->state(), Engine::Table::State::Browse);
+        QCOMPARE(w.Tbl->recordCount(), 1);
+        QCOMPARE(Beall.NextLeltszam, 2);
+        QCOMPARE(Database::scalar("Lerovani", "SELECT leltszam FROM beallit").toInt(), 2);
+
+        Database::exec("Lerovani", "UPDATE beallit SET leltszam=2, leltszammaszk='LELTSZ-0000000'");
+        Database::exec("Lerovani", "UPDATE konyv SET azonosito='LELTSZ-000'");
+        Beall.NextLeltszam = 2;
+        Beall.LeltszamMaszk = "LELTSZ-0000000";
+        QCOMPARE(w.NextAzonosito(), QString("LELTSZ-001"));
+        QCOMPARE(Beall.NextLeltszam, 10001);
+        QCOMPARE(Database::scalar("Lerovani", "SELECT leltszam FROM beallit").toInt(), 10001);
+    }
+
+    // A counter save refused by another copy holding the database leaves no cursor in edit state,
+    // so the next new item and the exit go through once the other copy lets go.
+    void refusedCounterSave()
+    {
+        Schema::createDatabase(data());
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            Database::exec("Lerovani", "PRAGMA busy_timeout=50");
+            Database::open("other", data());
+            Database::begin("other");
+            Database::exec("other", "UPDATE beallit SET leltszam = leltszam");
+            const int before = Beall.NextLeltszam;
+            QVERIFY_THROWS_EXCEPTION(Engine::DbError, w.InsertNewItem(1));
+            QCOMPARE(Beall.NextLeltszam, before);
+            QVERIFY(!w.TblBeallit->isEditing());
+            QCOMPARE(w.Tbl->state(), Engine::Table::State::Browse);
+            Database::rollback("other");
+            Database::close("other");
+
+            w.InsertNewItem(1);
+            QCOMPARE(field(w, "azonosito"), QString("0000000"));
+            w.Tbl->post();
+            Beall.NewItemStarted = true;
+            w.close();
+        }
+        QVERIFY2(boxes.records.isEmpty(), qPrintable(boxes.texts().join("|")));
+        Database::open("s", data());
+        QCOMPARE(Database::scalar("s", "SELECT leltszam FROM beallit").toInt(), 1);
+        QCOMPARE(Database::scalar("s", "SELECT azonosito FROM konyv").toString(), QString("0000000"));
+        Database::close("s");
+    }
+
+    // Two copies numbering at the same time: each takes its number from its own counter, and the save
+    // that comes second numbers its item again and says so.
+    void concurrentNumbering()
+    {
+        Schema::createDatabase(data());
+        struct Copy
+        {
+            QString conn;
+            int counter = 0;
+            std::unique_ptr<Engine::Table> tbl;
+            QStringList renumbered;
+        };
+        Copy copies[2];
+        for (int i = 0; i < 2; ++i) {
+            Copy& c = copies[i];
+            c.conn = QString("copy%1").arg(i);
+            Database::open(c.conn, data());
+            c.tbl = std::make_unique<Engine::Table>(c.conn);
+            c.tbl->setTableName("konyv.DB");
+            c.tbl->setBeforePost([&c] {
+                const QString t = RenumberIfTaken(*c.tbl, c.counter, "K-0000");
+                if (!t.isEmpty())
+                    c.renumbered << t;
+                if (c.tbl->value("az").toInt() == 0)
+                    c.tbl->setValue("az", Database::scalar(c.conn, "SELECT MAX(az) FROM konyv", 0).toInt() + 1);
+            });
+            c.tbl->open();
+        }
+        QStringList saved[2];
+        for (int round = 0; round < 12; ++round) {
+            for (Copy& c : copies) {
+                const QString t = TakeAzonosito(c.conn, c.counter, "K-0000");
+                c.tbl->insert();
+                c.tbl->setValue("azonosito", t);
+                c.tbl->setValue("tipus", 1);
+            }
+            for (int k = 0; k < 2; ++k) {
+                const int i = (round + k) % 2; // each copy saves first in turn
+                copies[i].tbl->post();
+                saved[i] << copies[i].tbl->value("azonosito").toString();
+            }
+        }
+        QCOMPARE(Database::scalar("copy0", "SELECT COUNT(*) FROM konyv").toInt(), 24);
+        QCOMPARE(Database::scalar("copy0", "SELECT COUNT(DISTINCT azonosito) FROM konyv").toInt(), 24);
+        QVERIFY(!copies[0].renumbered.isEmpty());
+        QVERIFY(!copies[1].renumbered.isEmpty());
+        for (int i = 0; i < 2; ++i)
+            for (const QString& t : copies[i].renumbered)
+                QVERIFY(saved[i].contains(t));
+        for (Copy& c : copies) {
+            c.tbl.reset();
+            Database::close(c.conn);
+        }
+    }
+
+    // In the editor: another copy saved an item with this one's identifier while the window was open.
+    void renumberedItemIsReported()
+    {
+        Schema::createDatabase(data());
+        MessageRecorder boxes;
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTimer::singleShot(0, [this] {
+            QWidget* editor = QApplication::activeModalWidget();
+            QVERIFY(editor);
+            Database::open("other", data());
+            Database::exec("other", "INSERT INTO konyv (az, tipus, sorszam, azonosito, polcon) VALUES (7, 1, 1, '0000000', 1)");
+            Database::close("other");
+            editor->findChild<QAbstractButton*>("Button1")->click();
+        });
+        w.action("aUj")->trigger();
+        QCOMPARE(boxes.texts(), QStringList{"A tétel új leltári azonosítót kapott: 0000001"});
+        QCOMPARE(Database::scalar("Lerovani", "SELECT azonosito FROM konyv WHERE az = 8").toString(), QString("0000001"));
+        QCOMPARE(Database::scalar("Lerovani", "SELECT leltszam FROM beallit").toInt(), 2);
+        QCOMPARE(Beall.NextLeltszam, 2);
     }
 
     void emptyViewCommandsDoNothing()
