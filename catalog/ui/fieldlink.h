@@ -47,6 +47,11 @@ public:
 
     // Commits every link below root; false at the first refusal (the focus is then in that widget).
     static bool commitAll(QWidget* root);
+    // A button that throws away what was typed (Mégsem): taking the focus to it writes nothing,
+    // so a value the field would refuse does not stop the window from closing.
+    static void markDiscarding(QWidget* button);
+    // The window below root closes without saving: leaving its fields from now on writes nothing.
+    static void discardAll(QWidget* root);
 
 private:
     FieldLink(QWidget* w, Engine::Table* t, const QString& field, Options o);
@@ -60,4 +65,5 @@ private:
     Options m_options;
     bool m_updating = false;
     bool m_committing = false;
+    bool m_discarding = false;
 };
