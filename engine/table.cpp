@@ -4,8 +4,13 @@
 #include "dberror.h"
 #include "dialect.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+
+#include <sqlite3.h>
 
 namespace Engine {
 
@@ -14,6 +19,7 @@ namespace {
 constexpr int kPageBefore = 30;
 constexpr int kPageAfter = 90;
 constexpr int kCacheLimit = 6000;
+constexpr qsizetype kKeySetLimit = 2000000; // keys kept of views seen before, 16 MB
 
 QString quoted(const QString& identifier)
 {
@@ -145,6 +151,7 @@ void Table::open()
         m_orderFields = Database::primaryKey(m_connection, m_table);
     m_state = State::Browse;
     m_cache.clear();
+    m_keySets.clear();
     m_keysDirty = true;
     m_pendingRowId = -1;
     m_eof = false;
@@ -159,7 +166,7 @@ void Table::close()
     m_state = State::Inactive;
     dropRefused();
     m_keys.clear();
-    m_keyPos.clear();
+    m_keySets.clear();
     m_cache.clear();
     m_buffer.clear();
     m_cur = -1;
@@ -268,28 +275,72 @@ void Table::setIndexFieldNames(const QString& fields)
         markDirty();
 }
 
+// Changes made through this connection and commits of any other: while both stand still, the
+// rows of every filter and order are what they were.
+std::pair<qint64, qint64> Table::changeStamp() const
+{
+    const QSqlDatabase db = Database::handle(m_connection);
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return {-1, -1};
+    sqlite3* raw = *static_cast<sqlite3* const*>(h.constData());
+    QSqlQuery q(db);
+    if (!raw || !q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return {-1, -1};
+    return {sqlite3_total_changes64(raw), q.value(0).toLongLong()};
+}
+
 void Table::ensureKeys() const
 {
     if (!m_keysDirty || !isActive())
         return;
-    QSqlQuery q = Database::exec(m_connection, QStringLiteral("SELECT rowid FROM %1%2%3")
-                                                   .arg(quoted(m_table), whereClause(), orderClause()));
-    m_keys.clear();
-    m_keyPos.clear();
-    while (q.next())
-        m_keys.append(q.value(0).toLongLong());
-    m_keyPos.reserve(m_keys.size());
-    for (int i = 0; i < m_keys.size(); ++i)
-        m_keyPos.insert(m_keys[i], i);
+    const QString sql = QStringLiteral("SELECT rowid FROM %1%2%3").arg(quoted(m_table), whereClause(), orderClause());
+    const std::pair<qint64, qint64> stamp = changeStamp();
+    // Going back to a view or an order seen before reads nothing when nothing has changed since.
+    const auto saved = std::find_if(m_keySets.begin(), m_keySets.end(),
+                                    [&](const KeySet& k) { return k.sql == sql && k.stamp == stamp; });
+    if (saved != m_keySets.end() && stamp.first >= 0) {
+        KeySet hit = std::move(*saved);
+        m_keySets.erase(saved);
+        m_keys = hit.keys;
+        m_keySets.append(std::move(hit));
+    } else {
+        QSqlQuery q(Database::handle(m_connection));
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw DbError(Database::errorText(q.lastError()));
+        m_keys.clear();
+        while (q.next())
+            m_keys.append(q.value(0).toLongLong());
+        m_keys.squeeze();
+        m_keySets.removeIf([&](const KeySet& k) { return k.stamp != stamp; });
+        if (stamp.first >= 0)
+            m_keySets.append({sql, stamp, m_keys});
+        qsizetype kept = 0;
+        for (const KeySet& k : m_keySets)
+            kept += k.keys.size();
+        while (kept > kKeySetLimit && m_keySets.size() > 1) {
+            kept -= m_keySets.first().keys.size();
+            m_keySets.removeFirst();
+        }
+    }
     m_keysDirty = false;
     int cur = m_keys.isEmpty() ? -1 : 0;
     if (m_pendingRowId >= 0) {
-        const auto it = m_keyPos.constFind(m_pendingRowId);
-        if (it != m_keyPos.cend())
-            cur = it.value();
+        const int at = positionOf(m_pendingRowId);
+        if (at >= 0)
+            cur = at;
     }
     m_pendingRowId = -1;
     m_cur = cur;
+}
+
+// A scan of the keys costs less than keeping a second table of positions up to date; it is
+// needed only when the current row is set by its id.
+int Table::positionOf(qint64 rowId) const
+{
+    const auto it = std::find(m_keys.cbegin(), m_keys.cend(), rowId);
+    return it == m_keys.cend() ? -1 : static_cast<int>(it - m_keys.cbegin());
 }
 
 int Table::recordCount() const
@@ -323,7 +374,8 @@ void Table::setCurrentRowId(qint64 rowId)
     if (m_keysDirty) {
         m_pendingRowId = rowId;
     } else {
-        m_cur = m_keyPos.value(rowId, m_cur);
+        if (const int at = positionOf(rowId); at >= 0)
+            m_cur = at;
     }
     if (m_updateDepth > 0) {
         m_scrollPending = true;
@@ -655,9 +707,6 @@ void Table::remove()
     const int at = currentIndex();
     m_cache.remove(id);
     m_keys.removeAt(at);
-    m_keyPos.clear();
-    for (int i = 0; i < m_keys.size(); ++i)
-        m_keyPos.insert(m_keys[i], i);
     m_cur = m_keys.isEmpty() ? -1 : std::min(at, static_cast<int>(m_keys.size()) - 1);
     notifyReset();
 }
@@ -667,6 +716,7 @@ void Table::refresh()
     requireBrowse("frissítés");
     const qint64 keep = currentRowId();
     m_cache.clear();
+    m_keySets.clear();
     m_keysDirty = true;
     m_pendingRowId = keep;
     notifyReset();
@@ -730,7 +780,7 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
     if (!q.next())
         return false;
     const qint64 id = q.value(0).toLongLong();
-    if (!m_keysDirty && !m_keyPos.contains(id))
+    if (!m_keysDirty && positionOf(id) < 0)
         return false;
     setCurrentRowId(id);
     return true;

@@ -142,6 +142,8 @@ private:
     QString orderClause() const;
     QString selectList() const;
     qint64 currentRowId() const;
+    int positionOf(qint64 rowId) const; // -1 when the row is not in the current set
+    std::pair<qint64, qint64> changeStamp() const;
     void setCurrentRowId(qint64 rowId);
     int storedFieldCount() const { return m_storedCount; }
 
@@ -159,7 +161,13 @@ private:
 
     State m_state = State::Inactive;
     mutable QVector<qint64> m_keys;
-    mutable QHash<qint64, int> m_keyPos;
+    struct KeySet
+    {
+        QString sql;
+        std::pair<qint64, qint64> stamp;
+        QVector<qint64> keys;
+    };
+    mutable QList<KeySet> m_keySets; // the least recently used first
     mutable bool m_keysDirty = true;
     mutable qint64 m_pendingRowId = -1; // current row chosen while the keys were not read yet
     mutable int m_cur = -1;

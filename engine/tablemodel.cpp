@@ -11,13 +11,26 @@ TableModel::TableModel(Table* table, const QList<Column>& columns, QObject* pare
 {
     resolveFields();
     connect(table, &Table::rowsReset, this, [this] {
+        if (m_sleeping)
+            return;
         beginResetModel();
         resolveFields();
         endResetModel();
     });
     connect(table, &Table::rowDataChanged, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (!m_sleeping)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
+}
+
+void TableModel::setSleeping(bool sleeping)
+{
+    if (sleeping == m_sleeping)
+        return;
+    beginResetModel();
+    m_sleeping = sleeping;
+    resolveFields();
+    endResetModel();
 }
 
 void TableModel::resolveFields()
@@ -36,7 +49,7 @@ void TableModel::setColumnColor(int column, const QColor& color)
     if (column < 0 || column >= m_colors.size() || m_colors[column] == color)
         return;
     m_colors[column] = color;
-    if (rowCount() > 0)
+    if (!m_sleeping && rowCount() > 0)
         emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::BackgroundRole});
 }
 
@@ -50,7 +63,7 @@ void TableModel::setColumnTitle(int column, const QString& title)
 
 int TableModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_table)
+    if (parent.isValid() || !m_table || m_sleeping)
         return 0;
     return m_table->recordCount();
 }
@@ -72,8 +85,8 @@ QString TableModel::formatValue(const QVariant& value, const QString& format)
     }
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("yyyy.MM.dd"));
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("Igen") : QStringLiteral("Nem");
     return value.toString();
@@ -81,7 +94,7 @@ QString TableModel::formatValue(const QVariant& value, const QString& format)
 
 QVariant TableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !m_table || index.column() >= m_columns.size())
+    if (!index.isValid() || !m_table || m_sleeping || index.column() >= m_columns.size())
         return QVariant();
     const int fi = m_fieldIndex.value(index.column(), -1);
     switch (role) {

@@ -32,12 +32,17 @@ public:
     QColor columnColor(int column) const;
     void setColumnColor(int column, const QColor& color); // invalid colour: the normal background
     void setColumnTitle(int column, const QString& title);
+    // Several views over one table: only the one on screen follows it. A sleeping model shows
+    // no rows, so a change of the table costs nothing in the views that are hidden.
+    void setSleeping(bool sleeping);
+    bool sleeping() const { return m_sleeping; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The text a user reads: decimal comma, dates as yyyy.MM.dd, "Igen"/"Nem".
     static QString formatValue(const QVariant& value, const QString& format);
 
 private:
@@ -45,6 +50,7 @@ private:
     QList<Column> m_columns;
     QList<int> m_fieldIndex;
     QList<QColor> m_colors;
+    bool m_sleeping = false;
     void resolveFields();
 };
 

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <array>
+
 namespace {
 
 const QStringList kSurnames = {
@@ -54,6 +56,24 @@ struct Lookup
     QList<int> tips;
     QStringList words;
 };
+
+// The list group each kind's editor uses per lookup field, kinds 1..9; 0: the kind has no such field.
+struct KindGroups
+{
+    int kiado, targykor, mufaj, prgtipus, minoseg;
+    bool sorozat;
+};
+constexpr std::array<KindGroups, 9> kKindGroups = {{
+    {1, 1, 1, 121, 0, true},  // books
+    {2, 0, 0, 1, 0, false},   // program CDs
+    {3, 0, 3, 0, 0, false},   // music CDs
+    {4, 0, 4, 21, 4, false},  // video CDs
+    {3, 0, 3, 0, 3, false},   // vinyl records
+    {4, 33, 4, 21, 6, false}, // VHS cassettes
+    {3, 0, 3, 0, 3, false},   // audio cassettes
+    {4, 0, 4, 21, 0, false},  // DVDs
+    {1, 99, 99, 121, 0, true} // sheet music
+}};
 
 class Rng
 {
@@ -104,7 +124,7 @@ void GenerateCatalogue(const QString& folder, const GeneratorOptions& o)
             {QStringLiteral("sorozat"), {}, kNouns},
             {QStringLiteral("polc"), {}, {}},
         };
-        QHash<QString, QList<std::pair<int, QString>>> rows; // table -> (key, name)
+        QHash<QString, QHash<int, QList<std::pair<int, QString>>>> rows; // table -> group -> (key, name)
         for (const Lookup& l : lookups) {
             const QString nameField = l.table + QStringLiteral("_nev");
             QSqlQuery q(Engine::Database::handle(c));
@@ -127,7 +147,7 @@ void GenerateCatalogue(const QString& folder, const GeneratorOptions& o)
                     if (tip)
                         q.addBindValue(g);
                     exec(q);
-                    rows[l.table].append({++key, name});
+                    rows[l.table][g].append({++key, name});
                 }
             }
         }
@@ -144,36 +164,42 @@ void GenerateCatalogue(const QString& folder, const GeneratorOptions& o)
             "polc_nev, kolcsonzes, dat_beszerzes, szakjel, torolve, sorszam, dat_visszakell) VALUES "
             "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         std::array<int, 10> sorszam{};
-        auto pickRow = [&](const QString& table) -> std::pair<int, QString> {
-            const auto& list = rows[table];
+        // Group 0: the kind has no such field, the item gets no key. Group -1: an unpartitioned list.
+        auto pickRow = [&](const QString& table, int group) -> std::pair<int, QString> {
+            if (group == 0)
+                return {0, {}};
+            const auto& list = rows[table][group];
             return list[r.below(static_cast<int>(list.size()))];
         };
         const QDate start(1995, 1, 1);
         for (int az = 1; az <= o.items; ++az) {
             const int tipus = 1 + (az - 1) % 9;
             const bool lent = r.below(25) == 0;
-            const auto kiado = pickRow(QStringLiteral("kiado"));
-            const auto targykor = pickRow(QStringLiteral("targykor"));
-            const auto prgtipus = pickRow(QStringLiteral("prgtipus"));
-            const auto mufaj = pickRow(QStringLiteral("mufaj"));
-            const auto minoseg = pickRow(QStringLiteral("minoseg"));
-            const auto sorozat = r.below(3) == 0 ? pickRow(QStringLiteral("sorozat")) : std::pair<int, QString>{0, {}};
-            const auto polc = pickRow(QStringLiteral("polc"));
+            const KindGroups& kg = kKindGroups[tipus - 1];
+            const auto kiado = pickRow(QStringLiteral("kiado"), kg.kiado);
+            const auto targykor = pickRow(QStringLiteral("targykor"), kg.targykor);
+            const auto prgtipus = pickRow(QStringLiteral("prgtipus"), kg.prgtipus);
+            const auto mufaj = pickRow(QStringLiteral("mufaj"), kg.mufaj);
+            const auto minoseg = pickRow(QStringLiteral("minoseg"), kg.minoseg);
+            const auto sorozat = kg.sorozat && r.below(3) == 0 ? pickRow(QStringLiteral("sorozat"), -1)
+                                                               : std::pair<int, QString>{0, {}};
+            const auto polc = pickRow(QStringLiteral("polc"), -1);
+            auto name = [](const std::pair<int, QString>& p) { return p.first ? QVariant(p.second) : QVariant(); };
             QStringList list;
             for (int t = 0, n = r.below(8); t < n; ++t)
                 list << QStringLiteral("%1. %2").arg(t + 1).arg(title(r));
             const QVariantList values = {
                 az, tipus, person(r) + (r.below(5) == 0 ? QStringLiteral(", ") + person(r) : QString()), title(r),
-                kiado.first, kiado.second, 1950 + r.below(76), targykor.first, targykor.second, lent ? 0 : 1,
+                kiado.first, name(kiado), 1950 + r.below(76), targykor.first, name(targykor), lent ? 0 : 1,
                 lent ? QVariant(person(r)) : QVariant(), lent ? QVariant(QDate::currentDate().addDays(-r.below(90)).toString(Qt::ISODate)) : QVariant(),
                 tipus == 2 ? QVariant(QStringLiteral("KEY-%1").arg(r.below(99999), 5, 10, QLatin1Char('0'))) : QVariant(),
-                prgtipus.first, prgtipus.second, mufaj.first, mufaj.second, minoseg.first, minoseg.second,
+                prgtipus.first, name(prgtipus), mufaj.first, name(mufaj), minoseg.first, name(minoseg),
                 1 + (r.below(6) == 0 ? r.below(4) : 0), QString::number(40 + r.below(900)),
                 r.below(3) == 0 ? QVariant(QStringLiteral("Megjegyzés: ") + title(r)) : QVariant(),
                 QStringLiteral("%1").arg(az, 7, 10, QLatin1Char('0')), QVariant(), list.join(QLatin1Char('\n')).left(255),
                 tipus == 1 ? QVariant(QStringLiteral("963-%1-%2").arg(r.below(99), 2, 10, QLatin1Char('0')).arg(r.below(99999), 5, 10, QLatin1Char('0'))) : QVariant(),
                 QVariant(), r.below(6) == 0 ? QVariant(person(r)) : QVariant(), double(r.below(9000)), sorozat.first,
-                sorozat.second.isEmpty() ? QVariant() : QVariant(sorozat.second), polc.first, polc.second, 0,
+                name(sorozat), polc.first, polc.second, 0,
                 start.addDays(r.below(11000)).toString(Qt::ISODate),
                 r.below(4) == 0 ? QVariant(QStringLiteral("%1.%2").arg(r.below(20)).arg(r.below(10))) : QVariant(),
                 QStringLiteral("N"), ++sorszam[tipus],

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -41,15 +42,31 @@ long residentKb()
     return -1;
 }
 
+// Processor time beside the wall clock: on a shared machine the wall clock also counts the
+// time other programs had the processor.
+struct Timing
+{
+    QList<double> wall, cpu;
+};
+
 // Work and then the repaint of the grid on screen.
-double timed(Tfrm_Main& w, const std::function<void()>& work)
+void timed(Timing& into, Tfrm_Main& w, const std::function<void()>& work)
 {
     QElapsedTimer t;
     t.start();
+    const std::clock_t c0 = std::clock();
     work();
     if (DBGrid* g = w.currentGrid())
         g->viewport()->repaint();
-    return t.nsecsElapsed() / 1e6;
+    into.cpu << (std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+    into.wall << t.nsecsElapsed() / 1e6;
+}
+
+void report(const char* what, const Timing& t)
+{
+    std::printf("%s median: %.2f ms (max %.2f); processor time median %.2f ms (max %.2f)\n", what, median(t.wall),
+                *std::max_element(t.wall.begin(), t.wall.end()), median(t.cpu),
+                *std::max_element(t.cpu.begin(), t.cpu.end()));
 }
 
 } // namespace
@@ -93,44 +110,44 @@ int main(int argc, char* argv[])
     w.currentGrid()->viewport()->repaint();
     const double startup = start.nsecsElapsed() / 1e6;
 
-    QList<double> tabs, sorts, keys;
+    Timing tabs, sorts, keys;
     const QStringList kinds = {"aKonyvek", "aCDZene", "aDVD", "aBakelit", "aKotta", "aVHS"};
     for (int round = 0; round < 5; ++round)
         for (const QString& k : kinds)
-            tabs << timed(w, [&] { w.action(k)->trigger(); });
+            timed(tabs, w, [&] { w.action(k)->trigger(); });
     w.action(QStringLiteral("aKonyvek"))->trigger();
     DBGrid* g = w.grid(1);
     const QStringList fields = {"cim", "szerzo", "kiado_nev", "mufaj_nev", "sorszam", "targykor_nev"};
     for (int round = 0; round < 5; ++round)
         for (const QString& f : fields)
-            sorts << timed(w, [&] { emit g->titleClicked(g->columnOfField(f)); });
+            timed(sorts, w, [&] { emit g->titleClicked(g->columnOfField(f)); });
     emit g->titleClicked(g->columnOfField(QStringLiteral("cim")));
     auto* edit = w.findChild<QLineEdit*>(QStringLiteral("Edit1"));
     for (const QString& word : {QStringLiteral("az utolsó"), QStringLiteral("egri cs"), QStringLiteral("a kék ház"),
                                 QStringLiteral("zzz"), QStringLiteral("egy őszi")}) {
         edit->clear();
         for (const QChar c : word)
-            keys << timed(w, [&] { edit->setText(edit->text() + c); });
+            timed(keys, w, [&] { edit->setText(edit->text() + c); });
     }
     // The next inventory identifier, with the plain mask and with a mask cut by the field; it stores
     // the counter, so only on a database made here.
-    QList<double> numbers, longMask;
+    Timing numbers, longMask;
     if (generated) {
         for (int i = 0; i < 5; ++i)
-            numbers << timed(w, [&] { w.NextAzonosito(); });
+            timed(numbers, w, [&] { w.NextAzonosito(); });
         Beall.LeltszamMaszk = QStringLiteral("LELTSZ-0000000");
         for (int i = 0; i < 5; ++i)
-            longMask << timed(w, [&] { w.NextAzonosito(); });
+            timed(longMask, w, [&] { w.NextAzonosito(); });
     }
     const long rss = residentKb();
     std::printf("items %d (per kind about %d)\n", items, items / 9);
     std::printf("start-up to first painted view: %.1f ms\n", startup);
-    std::printf("tab switch median: %.2f ms (max %.2f)\n", median(tabs), *std::max_element(tabs.begin(), tabs.end()));
-    std::printf("sort change median: %.2f ms (max %.2f)\n", median(sorts), *std::max_element(sorts.begin(), sorts.end()));
-    std::printf("search keystroke median: %.2f ms (max %.2f)\n", median(keys), *std::max_element(keys.begin(), keys.end()));
-    if (!numbers.isEmpty()) {
-        std::printf("next identifier median: %.2f ms\n", median(numbers));
-        std::printf("next identifier, mask cut to the field, median: %.2f ms\n", median(longMask));
+    report("tab switch", tabs);
+    report("sort change", sorts);
+    report("search keystroke", keys);
+    if (!numbers.wall.isEmpty()) {
+        report("next identifier", numbers);
+        report("next identifier, mask cut to the field,", longMask);
     }
     std::printf("resident memory: %.1f MB (before the window %.1f MB)\n", rss / 1024.0, rssBefore / 1024.0);
     w.close();

@@ -247,6 +247,7 @@ void Tfrm_Szerk::buildWindow()
     top->addLayout(bottom);
     connect(Button1, &QPushButton::clicked, this, &Tfrm_Szerk::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    FieldLink::markDiscarding(Button2);
 
     // The focus chain is the order of creation: the page control, the fields in tab order, the
     // picture buttons, the memos, then OK and Mégsem; as a ring that is OK, Mégsem, page control,
@@ -445,6 +446,7 @@ void Tfrm_Szerk::showEvent(QShowEvent* e)
 void Tfrm_Szerk::done(int r)
 {
     SaveFormPos(objectName(), x(), y());
+    if (r != QDialog::Accepted) FieldLink::discardAll(this);
     QDialog::done(r);
 }
 

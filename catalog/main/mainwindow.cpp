@@ -755,6 +755,10 @@ void Tfrm_Main::TabSet1Change(int n)
         m_tabCaption->setText(TabSet1->tabText(n));
         const KindView& kv = kindViews()[kind - 1];
         QWidget* panel = m_panels[kind - 1];
+        // Only the grid on screen follows the shared cursor; it wakes once the cursor is set.
+        for (DBGrid* g : m_grids)
+            if (g != m_grids[kind - 1] && g->tableModel())
+                g->tableModel()->setSleeping(true);
         panel->setEnabled(true);
         panel->show();
         panel->raise();
@@ -772,9 +776,13 @@ void Tfrm_Main::TabSet1Change(int n)
         m_currentTab = previous;
         Tbl->setFilter(oldFilter);
         Tbl->endUpdate();
+        if (const int was = kindAtTab(previous); was && m_grids[was - 1]->tableModel())
+            m_grids[was - 1]->tableModel()->setSleeping(false);
         throw;
     }
     Tbl->endUpdate();
+    if (Engine::TableModel* m = m_grids[kind - 1]->tableModel())
+        m->setSleeping(false);
     {
         const QSignalBlocker b(TabSet1);
         TabSet1->setCurrentIndex(n);

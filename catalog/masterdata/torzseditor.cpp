@@ -71,6 +71,7 @@ TorzsEditor::TorzsEditor(TorzsKind kind, TorzsListWindow* list)
 
     connect(btnOK, &QPushButton::clicked, this, &TorzsEditor::btnOKClick);
     connect(btnMegsem, &QPushButton::clicked, this, &QDialog::reject);
+    FieldLink::markDiscarding(btnMegsem);
     InstallFocusHighlightAll(this);
     InstallEnterNavigation(this);
 }
@@ -95,6 +96,7 @@ void TorzsEditor::showEvent(QShowEvent* e)
 void TorzsEditor::done(int r)
 {
     if (m_shown) StoreFormPos(this);
+    if (r != QDialog::Accepted) FieldLink::discardAll(this);
     QDialog::done(r);
 }
 

@@ -51,7 +51,7 @@ int DBGrid::columnOfField(const QString& field) const
 
 void DBGrid::followTable()
 {
-    if (!m_table || !m_model || m_syncing || !m_table->isActive())
+    if (!m_table || !m_model || m_model->sleeping() || m_syncing || !m_table->isActive())
         return;
     const int row = m_table->currentIndex();
     m_syncing = true;

@@ -265,12 +265,32 @@ bool FieldLink::commitAll(QWidget* root)
     return true;
 }
 
+namespace {
+const char* const kDiscardsProperty = "lerovaniDiscardsEdits";
+}
+
+void FieldLink::markDiscarding(QWidget* button)
+{
+    button->setProperty(kDiscardsProperty, true);
+}
+
+void FieldLink::discardAll(QWidget* root)
+{
+    for (FieldLink* link : root->findChildren<FieldLink*>())
+        link->m_discarding = true;
+}
+
 bool FieldLink::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && !m_updating) {
+    if (event->type() == QEvent::FocusIn)
+        m_discarding = false;
+    if (event->type() == QEvent::FocusOut && !m_updating && !m_discarding && m_widget) {
         auto* combo = qobject_cast<QComboBox*>(m_widget);
         // The combo's own line edit loses the focus to its pop-up list; that is no leaving.
-        if (!(combo && combo->view() && combo->view()->isVisible()))
+        const bool toOwnList = combo && combo->view() && combo->view()->isVisible();
+        const QWidget* next = QApplication::focusWidget();
+        const bool toDiscard = next && next->property(kDiscardsProperty).toBool();
+        if (!toOwnList && !toDiscard)
             commit();
     }
     return QObject::eventFilter(watched, event);

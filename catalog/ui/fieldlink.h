@@ -55,6 +55,11 @@ public:
 
     // Commits every link below root; false at the first refusal (the focus is then in that widget).
     static bool commitAll(QWidget* root);
+    // A button that throws away what was typed (Mégsem): taking the focus to it writes nothing,
+    // so a value the field would refuse does not stop the window from closing.
+    static void markDiscarding(QWidget* button);
+    // The window below root closes without saving: leaving its fields from now on writes nothing.
+    static void discardAll(QWidget* root);
 
 signals:
     void remainingChanged(int remaining);
@@ -75,4 +80,5 @@ private:
     bool m_limiting = false;
     int m_maxLength = 0;
     QString m_acceptedText; // a memo's text as last checked against m_maxLength
+    bool m_discarding = false;
 };

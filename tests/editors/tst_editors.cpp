@@ -316,6 +316,9 @@ private slots:
     void authorAppend();
     void enterAndArrowNavigation();
     void nonNumberKeepsFocus();
+    void cancelDiscardsInvalidNumber_data();
+    void cancelDiscardsInvalidNumber();
+    void decimalCommaInPrice();
     void finalPostFailureKeepsWindow();
     void editOnEmptyView();
     void emptyDate();
@@ -917,6 +920,74 @@ void tst_Editors::nonNumberKeepsFocus()
     QCOMPARE(fx.stored(az, QStringLiteral("kiadas")).toInt(), 1869);
     QCOMPARE(fx.stored(az, QStringLiteral("cim")).toString(), QStringLiteral("A kőszívű ember fiai"));
     QCOMPARE(fx.stored(az, QStringLiteral("hossz")).toString(), QStringLiteral("480 oldal"));
+}
+
+void tst_Editors::cancelDiscardsInvalidNumber_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<bool>("esc");
+    QTest::newRow("new item, Mégsem") << true << false;
+    QTest::newRow("new item, Esc") << true << true;
+    QTest::newRow("existing item, Mégsem") << false << false;
+    QTest::newRow("existing item, Esc") << false << true;
+}
+
+void tst_Editors::cancelDiscardsInvalidNumber()
+{
+    QFETCH(bool, isNew);
+    QFETCH(bool, esc);
+    Fixture fx;
+    const int az = isNew ? 0 : fx.addItem(1, QStringLiteral("Egri csillagok"));
+    if (!isNew) QVERIFY(fx.tbl.locate(QStringLiteral("az"), az));
+    MessageRecorder boxes;
+    whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
+        typeInto(child<QWidget>(w, QStringLiteral("DBEdit13")), QStringLiteral("Eldobott cím"));
+        typeInto(child<QWidget>(w, QStringLiteral("DBEdit5")), QStringLiteral("19x9"));
+        if (esc)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("Button2")), Qt::LeftButton);
+    });
+    QCOMPARE(EditItem(1, isNew, fx.ctx, nullptr), -1);
+    QApplication::processEvents();
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(fx.tbl.state(), Engine::Table::State::Browse);
+    if (isNew) {
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM konyv")), 0);
+    } else {
+        QCOMPARE(fx.stored(az, QStringLiteral("cim")).toString(), QStringLiteral("Egri csillagok"));
+        QCOMPARE(fx.stored(az, QStringLiteral("kiadas")).toInt(), 0);
+    }
+}
+
+void tst_Editors::decimalCommaInPrice()
+{
+    Fixture fx;
+    MessageRecorder boxes;
+    whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
+        typeInto(child<QWidget>(w, QStringLiteral("DBEdit14")), QStringLiteral("1234,5"));
+        QTest::mouseClick(child<QPushButton>(w, QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    const int az = EditItem(1, true, fx.ctx, nullptr);
+    QVERIFY(az > 0);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(fx.stored(az, QStringLiteral("ar")).toDouble(), 1234.5);
+    QCOMPARE(fx.stored(az, QStringLiteral("ar")).toString(), QStringLiteral("1234.5")); // the file keeps its own form
+
+    // Shown back with the comma, and saving it unchanged keeps the number.
+    QString shown;
+    QVERIFY(fx.tbl.locate(QStringLiteral("az"), az));
+    whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
+        shown = child<QLineEdit>(w, QStringLiteral("DBEdit14"))->text();
+        child<QWidget>(w, QStringLiteral("DBEdit14"))->setFocus();
+        child<QWidget>(w, QStringLiteral("DBEdit13"))->setFocus();
+        QTest::mouseClick(child<QPushButton>(w, QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    QCOMPARE(EditItem(1, false, fx.ctx, nullptr), az);
+    QCOMPARE(shown, QStringLiteral("1234,5"));
+    QCOMPARE(fx.stored(az, QStringLiteral("ar")).toDouble(), 1234.5);
+    QCOMPARE(boxes.texts(), QStringList());
 }
 
 void tst_Editors::finalPostFailureKeepsWindow()

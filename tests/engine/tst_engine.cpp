@@ -244,6 +244,66 @@ private slots:
         QCOMPARE(m.rowCount(), 10);
     }
 
+    // Orders read before are reused only while nothing has changed: a change made by a query on the
+    // same connection or committed by another connection shows at the next switch of order.
+    void orderSeenBeforeShowsLaterChanges()
+    {
+        exec(QStringLiteral("CREATE TABLE k (az INT, nev CHAR(20), PRIMARY KEY (az))"));
+        Database::addIndex(C, QStringLiteral("k"), QStringLiteral("idx_nev"), {QStringLiteral("nev")});
+        for (int i = 1; i <= 3; ++i)
+            Database::exec(C, QStringLiteral("INSERT INTO k VALUES (:a, :n)"), {{":a", i}, {":n", QString("n%1").arg(i)}});
+        Table t(C);
+        t.setTableName(QStringLiteral("k"));
+        t.open();
+        const auto order = [&t] {
+            QList<int> got;
+            for (int i = 0; i < t.recordCount(); ++i)
+                got << t.valueAt(i, t.fieldIndex(QStringLiteral("az"))).toInt();
+            return got;
+        };
+        t.setIndexName(QStringLiteral("idx_nev"));
+        QCOMPARE(order(), QList<int>({1, 2, 3}));
+        t.setIndexName(QString());
+        QCOMPARE(order(), QList<int>({1, 2, 3}));
+
+        exec(QStringLiteral("UPDATE k SET nev = 'a' WHERE az = 3"));
+        t.setIndexName(QStringLiteral("idx_nev"));
+        QCOMPARE(order(), QList<int>({3, 1, 2}));
+        t.setIndexName(QString());
+        QCOMPARE(order(), QList<int>({1, 2, 3}));
+
+        Database::open(QStringLiteral("other"), m_dir.path());
+        Database::exec(QStringLiteral("other"), QStringLiteral("UPDATE k SET nev = 'b' WHERE az = 2"));
+        Database::exec(QStringLiteral("other"), QStringLiteral("INSERT INTO k VALUES (4, '0')"));
+        Database::close(QStringLiteral("other"));
+        t.setIndexName(QStringLiteral("idx_nev"));
+        QCOMPARE(order(), QList<int>({4, 3, 2, 1}));
+    }
+
+    void displayText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("price") << QVariant(1234.5) << QString() << "1234,5";
+        QTest::newRow("small fraction") << QVariant(0.05) << QString() << "0,05";
+        QTest::newRow("negative") << QVariant(-2.25) << QString() << "-2,25";
+        QTest::newRow("whole number stored as real") << QVariant(3.0) << QString() << "3";
+        QTest::newRow("float") << QVariant(float(7.5)) << QString() << "7,5";
+        QTest::newRow("integer") << QVariant(1234) << QString() << "1234";
+        QTest::newRow("zero padded") << QVariant(42) << QStringLiteral("00000") << "00042";
+        QTest::newRow("text keeps its point") << QVariant(QStringLiteral("1.5 kg")) << QString() << "1.5 kg";
+        QTest::newRow("date") << QVariant(QDate(2020, 5, 6)) << QString() << "2020.05.06";
+        QTest::newRow("null") << QVariant() << QString() << "";
+    }
+    void displayText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        QCOMPARE(TableModel::formatValue(value, format), shown);
+    }
+
     void damagedFilesAreRefusedUntouched_data()
     {
         QTest::addColumn<QByteArray>("content");

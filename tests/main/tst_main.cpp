@@ -351,10 +351,19 @@ private slots:
         QCOMPARE(w.Tbl->recordCount(), 2);
         QCOMPARE(w.statusText(2), QString("Sorrend: sorszám"));
         QCOMPARE(field(w, "cim"), QString("Mátrix"));
+        // The grid on screen shows its own view with the current row marked.
+        const auto shownTitle = [&w](DBGrid* grid) {
+            return grid->model()->index(grid->currentIndex().row(), grid->columnOfField("cim")).data().toString();
+        };
+        QCOMPARE(w.grid(8)->model()->rowCount(), 2);
+        QCOMPARE(shownTitle(w.grid(8)), QString("Mátrix"));
         w.action("aKonyvek")->trigger();
         QCOMPARE(field(w, "cim"), QString("Egri csillagok"));
         QCOMPARE(w.statusText(2), QString("Sorrend: cím"));
         QCOMPARE(w.statusText(0), QString("3 / 2"));
+        QCOMPARE(g->model()->rowCount(), 3);
+        QCOMPARE(g->currentIndex().row(), 1);
+        QCOMPARE(shownTitle(g), QString("Egri csillagok"));
         // The sort column is highlighted, the others are not.
         QCOMPARE(g->tableModel()->columnColor(g->columnOfField("cim")), SortColumnColor());
         QVERIFY(!g->tableModel()->columnColor(0).isValid());
