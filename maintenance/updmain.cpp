@@ -6,6 +6,7 @@
 #include "indexrebuild.h"
 #include "messages.h"
 #include "paradoximport.h"
+#include "schema.h"
 #include "settingsfile.h"
 #include "upgrade.h"
 
@@ -166,7 +167,8 @@ bool Tfrm_Upd_Main::OpeningSequence()
 bool Tfrm_Upd_Main::OpenConnection()
 {
     try {
-        Database::open(connectionName(), m_folder, Database::OpenMode::MustExist);
+        // Here, and not at every start of the catalogue, every page of the file is read.
+        Schema::openCatalogue(connectionName(), m_folder, true);
         return true;
     } catch (const DbError& e) {
         ShowError(e.message(), this);

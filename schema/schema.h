@@ -64,6 +64,16 @@ QString createTableSql(const TableDef& t);
 // Makes the folder (with parents) and a new database in it with every table, key, index,
 // the kinds and the counter row. Throws Engine::DbError; an existing database is never touched.
 void createDatabase(const QString& folder);
+// The same, except that a database already there (or made meanwhile by another copy) is not
+// an error: the result tells whether this call made it.
+bool ensureDatabase(const QString& folder);
+
+// The folder holds tables of the old Paradox catalogue.
+bool hasParadoxTables(const QString& folder);
+
+// Opens the catalogue of folder. A file that is no catalogue (it has no konyv table, and the
+// folder holds no old tables it is being made from) is refused untouched. Throws Engine::DbError.
+void openCatalogue(const QString& connection, const QString& folder, bool fullCheck = false);
 
 // Creates every secondary index of t that is missing.
 void createIndexes(const QString& connection, const TableDef& t);
