@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 #include <QtEndian>
 
 #include <sqlite3.h>
@@ -136,6 +137,8 @@ QString Database::readOnlyText(const QString& path)
 QString Database::errorText(int sqliteCode, const QString& detail, const QString& path)
 {
     const QString d = detail.trimmed();
+    if ((sqliteCode & 0xff) == 0)
+        sqliteCode = codeFromText(d);
     const QString file = path.isEmpty() ? QStringLiteral("az adatbázis fájl") : native(path);
     QString head;
     switch (sqliteCode & 0xff) {
@@ -188,14 +191,12 @@ QString Database::errorText(int sqliteCode, const QString& detail, const QString
 QString Database::errorText(const QSqlError& e, const QString& connection)
 {
     const QString detail = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    bool ok = false;
-    int code = e.nativeErrorCode().toInt(&ok);
-    if (!ok || code == 0)
-        code = codeFromText(detail);
     QString path;
     if (!connection.isEmpty() && QSqlDatabase::contains(connection))
         path = QSqlDatabase::database(connection, false).databaseName();
-    return errorText(code, detail, path);
+    if (path.startsWith(QLatin1String("file:")))
+        path = QUrl(path).toLocalFile();
+    return errorText(e.nativeErrorCode().toInt(), detail, path);
 }
 
 namespace {
@@ -276,6 +277,10 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
     const quint32 changeCounter = qFromBigEndian<quint32>(head.constData() + 24);
     const quint32 validFor = qFromBigEndian<quint32>(head.constData() + 92);
     const bool journalLeft = QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+    // Another program's file in WAL mode: even a read-only look through SQLite would leave
+    // its -wal and -shm files behind, so the file is read as it lies.
+    const bool walWithoutLog = (head.at(18) == 2 || head.at(19) == 2) &&
+                               !QFileInfo::exists(path + QStringLiteral("-wal"));
     // A crash in the middle of a write may leave the file short; the journal puts it right.
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 ||
         (!journalLeft && (size % pageSize != 0 || (pages != 0 && validFor == changeCounter &&
@@ -293,7 +298,12 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
     QString why;
     bool foreign = false;
     {
-        why = connectTo(probe, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (walWithoutLog)
+            why = connectTo(probe, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                                       QStringLiteral("?immutable=1"),
+                            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        else
+            why = connectTo(probe, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (why.isEmpty()) {
             QSqlDatabase db = QSqlDatabase::database(probe, false);
             QSqlQuery q(db);
