@@ -196,6 +196,14 @@ void Tfrm_Main::openTables()
     Tbl->setBeforePost([this] { TblBeforePost(); });
     Tbl->setAfterPost([this] { TblAfterPost(); });
     Tbl->setIndexFieldNames(QStringLiteral("sorszam"));
+    // Filtered to the first view from the start, so the whole table is never read at start-up.
+    const bool none = std::none_of(Beall.VisibleTabs.begin(), Beall.VisibleTabs.end(), [](bool b) { return b; });
+    for (const KindView& k : kindViews())
+        if (none || Beall.VisibleTabs[k.tipus - 1]) {
+            Tbl->setFilter(kindFilter(k.tipus));
+            Tbl->setFiltered(true);
+            break;
+        }
     Tbl->open();
     connect(Tbl, &Engine::Table::afterScroll, this, &Tfrm_Main::TblAfterScroll);
 
