@@ -24,7 +24,16 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <QScopeGuard>
+
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 using Engine::Database;
 
@@ -201,6 +210,77 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), junk);
         QVERIFY(!QFileInfo::exists(ini()));
+    }
+
+    void emptyChosenFolderAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Igen makes it there") << true;
+        QTest::newRow("Nem falls back to the default") << false;
+    }
+    void emptyChosenFolderAsksFirst()
+    {
+        QFETCH(bool, answer);
+        const QString chosen = m_home->path() + "/nincs_csatolva";
+        QVERIFY(QDir().mkpath(chosen));
+        writeIni(QString("[Database]\nPath=%1\n").arg(chosen));
+        MessageRecorder boxes;
+        boxes.answers = {answer};
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            QCOMPARE(Beall.DatabasePath, answer ? chosen : data());
+            w.close();
+        }
+        QCOMPARE(boxes.texts(),
+                 QStringList{QString("A(z) %1 mappában nincs adatbázis. Létrehozzak egy újat?")
+                                 .arg(QDir::toNativeSeparators(chosen))});
+        QCOMPARE(boxes.records[0].kind, MsgKind::Confirm);
+        QVERIFY(QFileInfo::exists(Database::filePath(answer ? chosen : data())));
+        if (!answer)
+            QVERIFY(QDir(chosen).isEmpty());
+    }
+
+    void readOnlyDatabaseIsSaidAtStart()
+    {
+        seed({{1, 1, "Egri csillagok", "Gárdonyi Géza"}});
+        const QString path = Database::filePath(data());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+#ifdef Q_OS_LINUX
+        // Permissions do not hold back the superuser; the immutable flag does.
+        auto setImmutable = [&](bool on) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            if (fd < 0)
+                return;
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        };
+        if (::geteuid() == 0)
+            setImmutable(true);
+        const auto restore = qScopeGuard([&] {
+            setImmutable(false);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        });
+#endif
+        {
+            QFile probe(path);
+            if (probe.open(QIODevice::ReadWrite))
+                QSKIP("the file cannot be made read-only here");
+        }
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            QCOMPARE(w.Tbl->recordCount(), 1);
+            w.close();
+        }
+        QCOMPARE(boxes.texts(), QStringList{Database::readOnlyText(path)});
+        QCOMPARE(boxes.records[0].kind, MsgKind::Warning);
+        QVERIFY(boxes.records[0].text.startsWith("Az adatbázis csak olvasható: "));
     }
 
     void uncreatableHtmlFolderGoesOn()
