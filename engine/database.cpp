@@ -62,9 +62,18 @@ QString Database::fileName() { return QStringLiteral("lerovani.sqlite"); }
 
 QString Database::filePath(const QString& folder) { return QDir(folder).filePath(fileName()); }
 
+namespace {
+QString recoverJournal(const QString& path);
+}
+
 bool Database::hasDatabase(const QString& folder)
 {
-    const QFileInfo fi(filePath(folder));
+    const QString path = filePath(folder);
+    // An unfinished first start of an older version may have left pages and a journal that
+    // takes them back: what counts is the file as it is after that.
+    if (QFileInfo::exists(path))
+        recoverJournal(path);
+    const QFileInfo fi(path);
     return fi.exists() && fi.size() > 0;
 }
 
@@ -236,9 +245,11 @@ void closeConnection(const QString& name)
 // file is as it was before the interrupted write.
 QString recoverJournal(const QString& path)
 {
-    const QFileInfo journal(path + QStringLiteral("-journal"));
-    if (!journal.exists() || journal.size() == 0)
+    QFile journal(path + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly) ||
+        journal.read(8) != QByteArray::fromHex(QByteArrayLiteral("d9d505f920a163d7")))
         return QString();
+    journal.close();
     const QString conn = QStringLiteral("lerovani_recover_%1").arg(reinterpret_cast<quintptr>(&journal));
     QString why = connectTo(conn, path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (why.isEmpty()) {
@@ -261,6 +272,9 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
             *error = why;
         return false;
     };
+    const QString recovered = recoverJournal(path);
+    if (!recovered.isEmpty())
+        return fail(recovered);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("A fájl nem olvasható: %1").arg(native(path)));
@@ -276,21 +290,14 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
     const quint32 pages = qFromBigEndian<quint32>(head.constData() + 28);
     const quint32 changeCounter = qFromBigEndian<quint32>(head.constData() + 24);
     const quint32 validFor = qFromBigEndian<quint32>(head.constData() + 92);
-    const bool journalLeft = QFileInfo(path + QStringLiteral("-journal")).size() > 0;
     // Another program's file in WAL mode: even a read-only look through SQLite would leave
     // its -wal and -shm files behind, so the file is read as it lies.
     const bool walWithoutLog = (head.at(18) == 2 || head.at(19) == 2) &&
                                !QFileInfo::exists(path + QStringLiteral("-wal"));
-    // A crash in the middle of a write may leave the file short; the journal puts it right.
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 ||
-        (!journalLeft && (size % pageSize != 0 || (pages != 0 && validFor == changeCounter &&
-                                                    static_cast<qint64>(pages) * pageSize > size))))
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0 ||
+        (pages != 0 && validFor == changeCounter && static_cast<qint64>(pages) * pageSize > size))
         return fail(QStringLiteral("Az adatbázis fájl sérült vagy csonka: %1").arg(native(path)));
     f.close();
-
-    const QString recovered = recoverJournal(path);
-    if (!recovered.isEmpty())
-        return fail(recovered);
 
     // A read-only look at the schema and at the first page of every table catches the damage
     // the start-up would meet; reading every page is left to the maintenance program.

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -210,6 +212,56 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), junk);
         QVERIFY(!QFileInfo::exists(ini()));
+    }
+
+    void unfinishedFirstStartIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("journalled");
+        QTest::newRow("empty file") << false;
+        QTest::newRow("pages and their journal") << true;
+    }
+    // What a first start killed in the middle left behind before it was built aside.
+    void unfinishedFirstStartIsMadeAgain()
+    {
+        QFETCH(bool, journalled);
+        QVERIFY(QDir().mkpath(data()));
+        const QString path = Database::filePath(data());
+        if (!journalled) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            QTemporaryDir side;
+            const QString sidePath = Database::filePath(side.path());
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "first");
+                db.setDatabaseName(sidePath);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec("PRAGMA cache_size=10"));
+                QVERIFY(q.exec("BEGIN IMMEDIATE"));
+                QVERIFY(q.exec("CREATE TABLE konyv (az INTEGER PRIMARY KEY, cim CHAR(75))"));
+                for (int i = 1; i <= 3000; ++i)
+                    QVERIFY(q.exec(QString("INSERT INTO konyv VALUES (%1, '%2')").arg(i).arg(QString(70, 'x'))));
+                QVERIFY(QFile::copy(sidePath, path));
+                QVERIFY(QFile::copy(sidePath + "-journal", path + "-journal"));
+                QVERIFY(q.exec("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("first");
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY2(w.created(), qPrintable(boxes.texts().join('\n')));
+            w.close();
+        }
+        QVERIFY2(boxes.records.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        Database::open("s", data());
+        QCOMPARE(Database::scalar("s", "SELECT count(*) FROM tipus").toInt(), 9);
+        QCOMPARE(Database::scalar("s", "SELECT count(*) FROM konyv").toInt(), 0);
+        Database::close("s");
+        QVERIFY(!QFileInfo::exists(path + "-journal"));
     }
 
     void emptyChosenFolderAsksFirst_data()
