@@ -349,6 +349,8 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
         return fail(QStringLiteral("A fájl nem Lerovani adatbázis: %1\nA program nem nyitotta meg és nem "
                                    "módosította.")
                         .arg(native(path)));
+    if (why.startsWith(QLatin1String("Az adatbázis fájl sérült")))
+        return fail(why);
     if (!why.isEmpty())
         return fail(QStringLiteral("Az adatbázis fájl sérült: %1\n%2").arg(native(path), why));
     return true;
