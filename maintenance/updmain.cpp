@@ -168,7 +168,7 @@ bool Tfrm_Upd_Main::OpenConnection()
 {
     try {
         // Here, and not at every start of the catalogue, every page of the file is read.
-        Schema::openCatalogue(connectionName(), m_folder, true);
+        Schema::openCatalogue(connectionName(), m_folder, Schema::OpenFor::Maintenance);
         return true;
     } catch (const DbError& e) {
         ShowError(e.message(), this);

@@ -239,11 +239,12 @@ bool hasParadoxTables(const QString& folder)
     });
 }
 
-void openCatalogue(const QString& connection, const QString& folder, bool fullCheck)
+void openCatalogue(const QString& connection, const QString& folder, OpenFor purpose)
 {
+    const bool maintenance = purpose == OpenFor::Maintenance;
     Engine::Database::OpenOptions options;
-    options.requiredTable = hasParadoxTables(folder) ? QString() : QStringLiteral("konyv");
-    options.fullCheck = fullCheck;
+    options.requiredTable = maintenance && hasParadoxTables(folder) ? QString() : QStringLiteral("konyv");
+    options.fullCheck = maintenance;
     Engine::Database::open(connection, folder, options);
 }
 

@@ -71,9 +71,15 @@ bool ensureDatabase(const QString& folder);
 // The folder holds tables of the old Paradox catalogue.
 bool hasParadoxTables(const QString& folder);
 
-// Opens the catalogue of folder. A file that is no catalogue (it has no konyv table, and the
-// folder holds no old tables it is being made from) is refused untouched. Throws Engine::DbError.
-void openCatalogue(const QString& connection, const QString& folder, bool fullCheck = false);
+enum class OpenFor {
+    Use,         // the catalogue program: the file must hold konyv
+    Maintenance, // every page is read first; a folder with old tables may still be half imported
+};
+
+// Opens the catalogue of folder. A file that is no catalogue (it has no konyv table, and for the
+// maintenance program the folder holds no old tables it is being made from) is refused
+// untouched. Throws Engine::DbError.
+void openCatalogue(const QString& connection, const QString& folder, OpenFor purpose = OpenFor::Use);
 
 // Creates every secondary index of t that is missing.
 void createIndexes(const QString& connection, const TableDef& t);

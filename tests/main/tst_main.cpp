@@ -335,6 +335,36 @@ private slots:
         QVERIFY(boxes.records[0].text.startsWith("Az adatbázis csak olvasható: "));
     }
 
+    void foreignDatabaseIsLeftByteForByte()
+    {
+        QDir().mkpath(data());
+        const QString path = Database::filePath(data());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(q.exec("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg TEXT)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(!w.created());
+        }
+        QCOMPARE(boxes.records.size(), 1);
+        QVERIFY2(boxes.records[0].text.startsWith("Adatbázis megnyitása sikertelen\n\nA fájl nem Lerovani adatbázis"),
+                 qPrintable(boxes.records[0].text));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     void uncreatableHtmlFolderGoesOn()
     {
         QDir().mkpath(home());
