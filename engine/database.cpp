@@ -274,7 +274,9 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
     };
     const QString recovered = recoverJournal(path);
     if (!recovered.isEmpty())
-        return fail(recovered);
+        return fail(QStringLiteral("Egy megszakadt írás nyoma maradt az adatbázisban (%1), és nem vonható vissza; "
+                                   "az adatbázis így nem nyitható meg.\n%2")
+                        .arg(native(path + QStringLiteral("-journal")), recovered));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("A fájl nem olvasható: %1").arg(native(path)));
