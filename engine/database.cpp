@@ -4,13 +4,17 @@
 #include "dberror.h"
 #include "dialect.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 #include <QtEndian>
 
 #include <sqlite3.h>
@@ -58,120 +62,176 @@ QString Database::fileName() { return QStringLiteral("lerovani.sqlite"); }
 
 QString Database::filePath(const QString& folder) { return QDir(folder).filePath(fileName()); }
 
-QString Database::errorText(const QSqlError& e)
-{
-    QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if (t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("database table is locked")))
-        t = QStringLiteral("Az adatbázist egy másik program használja (zárolva), a művelet nem hajtható végre.\n(%1)")
-                .arg(t);
-    return t;
+namespace {
+QString recoverJournal(const QString& path);
 }
 
-bool Database::checkFile(const QString& path, QString* error)
+bool Database::hasDatabase(const QString& folder)
 {
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("A fájl nem olvasható: %1").arg(QDir::toNativeSeparators(path)));
-    const qint64 size = f.size();
-    if (size == 0)
-        return fail(QStringLiteral("Az adatbázis fájl üres: %1").arg(QDir::toNativeSeparators(path)));
-    const QByteArray head = f.read(100);
-    if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return fail(QStringLiteral("A fájl nem Lerovani adatbázis: %1").arg(QDir::toNativeSeparators(path)));
-    quint32 pageSize = qFromBigEndian<quint16>(head.constData() + 16);
-    if (pageSize == 1)
-        pageSize = 65536;
-    const quint32 pages = qFromBigEndian<quint32>(head.constData() + 28);
-    const quint32 changeCounter = qFromBigEndian<quint32>(head.constData() + 24);
-    const quint32 validFor = qFromBigEndian<quint32>(head.constData() + 92);
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0 ||
-        (pages != 0 && validFor == changeCounter && static_cast<qint64>(pages) * pageSize > size))
-        return fail(QStringLiteral("Az adatbázis fájl sérült vagy csonka: %1").arg(QDir::toNativeSeparators(path)));
-    f.close();
+    const QString path = filePath(folder);
+    // An unfinished first start of an older version may have left pages and a journal that
+    // takes them back: what counts is the file as it is after that.
+    if (QFileInfo::exists(path))
+        recoverJournal(path);
+    const QFileInfo fi(path);
+    return fi.exists() && fi.size() > 0;
+}
 
-    // A read-only look at the schema catches damage the header does not show.
-    const QString probe = QStringLiteral("lerovani_probe_%1").arg(reinterpret_cast<quintptr>(&f));
-    bool ok = true;
-    QString why;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probe);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            ok = false;
-            why = errorText(db.lastError());
-        } else if (!registerFunctions(rawHandle(db))) {
-            ok = false;
-            why = QStringLiteral("A magyar rendezés nem állítható be.");
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
-                ok = false;
-                why = errorText(q.lastError());
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Older drivers and the driver's own failures carry no code, only the words.
+int codeFromText(const QString& t)
+{
+    static const QList<QPair<const char*, int>> words = {
+        {"database is locked", SQLITE_BUSY},       {"database table is locked", SQLITE_LOCKED},
+        {"disk is full", SQLITE_FULL},             {"readonly database", SQLITE_READONLY},
+        {"disk I/O error", SQLITE_IOERR},          {"unable to open database", SQLITE_CANTOPEN},
+        {"constraint failed", SQLITE_CONSTRAINT},  {"malformed", SQLITE_CORRUPT},
+        {"not a database", SQLITE_NOTADB},         {"no such table", SQLITE_ERROR},
+    };
+    for (const auto& [w, code] : words)
+        if (t.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return code;
+    return 0;
+}
+
+QString afterColon(const QString& detail, const char* prefix)
+{
+    const int at = detail.indexOf(QLatin1String(prefix), 0, Qt::CaseInsensitive);
+    return at < 0 ? QString() : detail.mid(at + int(qstrlen(prefix))).trimmed();
+}
+
+QString constraintText(const QString& detail)
+{
+    // "UNIQUE constraint failed: szakjel.szakjel" names table.field pairs.
+    auto split = [](const QString& list, QString* table) {
+        QStringList fields;
+        for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString p = part.trimmed();
+            const int dot = p.indexOf(QLatin1Char('.'));
+            if (dot > 0) {
+                *table = p.left(dot);
+                fields.append(p.mid(dot + 1));
             } else {
-                QSqlQuery check(db);
-                if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")) || !check.next() ||
-                    check.value(0).toString() != QLatin1String("ok")) {
-                    ok = false;
-                    why = check.lastError().isValid() ? errorText(check.lastError()) : check.value(0).toString();
-                }
+                fields.append(p);
             }
         }
-        db.close();
+        return fields.join(QStringLiteral(", "));
+    };
+    QString table;
+    const QString unique = afterColon(detail, "UNIQUE constraint failed:");
+    if (!unique.isEmpty()) {
+        const QString fields = split(unique, &table);
+        return QStringLiteral("A(z) %1 táblában már van sor ugyanezzel az értékkel (%2 mező); egy érték csak egyszer "
+                              "szerepelhet.")
+            .arg(table, fields);
     }
-    QSqlDatabase::removeDatabase(probe);
-    if (!ok)
-        return fail(QStringLiteral("Az adatbázis fájl sérült: %1\n%2").arg(QDir::toNativeSeparators(path), why));
-    return true;
+    const QString notNull = afterColon(detail, "NOT NULL constraint failed:");
+    if (!notNull.isEmpty()) {
+        const QString fields = split(notNull, &table);
+        return QStringLiteral("A(z) %1 tábla %2 mezője nem maradhat üres.").arg(table, fields);
+    }
+    return QStringLiteral("A változás sérti az adatbázis egyik szabályát, ezért nem menthető.");
 }
 
-void Database::open(const QString& name, const QString& folder, OpenMode mode)
+} // namespace
+
+QString Database::readOnlyText(const QString& path)
 {
-    close(name);
-    const QString path = filePath(folder);
-    if (!QFileInfo(folder).isDir())
-        throw DbError(QStringLiteral("Az adatbázis mappa nem létezik: %1").arg(QDir::toNativeSeparators(folder)));
-    if (QFileInfo::exists(path)) {
-        QString why;
-        if (!checkFile(path, &why))
-            throw DbError(why);
-    } else if (mode == OpenMode::MustExist) {
-        throw DbError(QStringLiteral("Az adatbázis fájl nem található: %1").arg(QDir::toNativeSeparators(path)));
+    return QStringLiteral("Az adatbázis csak olvasható: %1\nA változások nem menthetők.").arg(native(path));
+}
+
+QString Database::errorText(int sqliteCode, const QString& detail, const QString& path)
+{
+    const QString d = detail.trimmed();
+    if ((sqliteCode & 0xff) == 0)
+        sqliteCode = codeFromText(d);
+    const QString file = path.isEmpty() ? QStringLiteral("az adatbázis fájl") : native(path);
+    QString head;
+    switch (sqliteCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        head = QStringLiteral("Az adatbázist egy másik program használja (zárolva), a művelet nem hajtható végre.");
+        break;
+    case SQLITE_FULL:
+        head = QStringLiteral("Betelt a lemez, a változás nem írható az adatbázisba: %1").arg(file);
+        break;
+    case SQLITE_READONLY:
+        head = path.isEmpty() ? QStringLiteral("Az adatbázis csak olvasható, a változások nem menthetők.")
+                              : readOnlyText(path);
+        break;
+    case SQLITE_IOERR:
+        head = QStringLiteral("Lemezhiba az adatbázis olvasása vagy írása közben: %1").arg(file);
+        break;
+    case SQLITE_CANTOPEN:
+        head = QStringLiteral("Az adatbázis fájl nem nyitható meg: %1").arg(file);
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        head = QStringLiteral("Az adatbázis fájl sérült: %1\nFuttassa az adatbázis karbantartó programot "
+                              "(Lerovani_Upd).")
+                   .arg(file);
+        break;
+    case SQLITE_CONSTRAINT:
+        head = constraintText(d);
+        break;
+    case SQLITE_ERROR: {
+        const QString table = afterColon(d, "no such table:");
+        const QString column = afterColon(d, "no such column:");
+        if (!table.isEmpty())
+            head = QStringLiteral("A(z) %1 tábla nem található az adatbázisban.").arg(table);
+        else if (!column.isEmpty())
+            head = QStringLiteral("A(z) %1 mező nem található.").arg(column);
+        else if (d.contains(QLatin1String("syntax error")))
+            head = QStringLiteral("Hibás SQL utasítás.");
+        else
+            head = QStringLiteral("Az adatbázis művelet nem hajtható végre.");
+        break;
     }
+    default:
+        head = QStringLiteral("Adatbázis hiba.");
+        break;
+    }
+    return d.isEmpty() ? head : head + QStringLiteral("\n(") + d + QLatin1Char(')');
+}
+
+QString Database::errorText(const QSqlError& e, const QString& connection)
+{
+    const QString detail = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    QString path;
+    if (!connection.isEmpty() && QSqlDatabase::contains(connection))
+        path = QSqlDatabase::database(connection, false).databaseName();
+    if (path.startsWith(QLatin1String("file:")))
+        path = QUrl(path).toLocalFile();
+    return errorText(e.nativeErrorCode().toInt(), detail, path);
+}
+
+namespace {
+
+// A connection with everything the programs expect of one; empty text when it is open.
+QString connectTo(const QString& name, const QString& path, const QString& options)
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(options);
+    QString why;
     if (!db.open()) {
-        const QString why = errorText(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw DbError(why);
+        why = Database::errorText(db.lastError(), name);
+    } else if (!registerFunctions(rawHandle(db))) {
+        why = QStringLiteral("A magyar rendezés nem állítható be az adatbázis kapcsolaton.");
     }
-    if (!registerFunctions(rawHandle(db))) {
+    if (!why.isEmpty()) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw DbError(QStringLiteral("A magyar rendezés nem állítható be az adatbázis kapcsolaton."));
     }
-    folders().insert(name, folder);
-    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
-        QSqlQuery q(db);
-        if (!q.exec(QString::fromLatin1(pragma))) {
-            const QString why = errorText(q.lastError());
-            close(name);
-            throw DbError(why);
-        }
-    }
+    return why;
 }
 
-void Database::close(const QString& name)
+void closeConnection(const QString& name)
 {
-    folders().remove(name);
     if (!QSqlDatabase::contains(name))
         return;
     {
@@ -179,6 +239,237 @@ void Database::close(const QString& name)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// What SQLite does on any read-write open: a journal left by a crash is copied back, so the
+// file is as it was before the interrupted write.
+QString recoverJournal(const QString& path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly) ||
+        journal.read(8) != QByteArray::fromHex(QByteArrayLiteral("d9d505f920a163d7")))
+        return QString();
+    journal.close();
+    const QString conn = QStringLiteral("lerovani_recover_%1").arg(reinterpret_cast<quintptr>(&journal));
+    QString why = connectTo(conn, path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (why.isEmpty()) {
+        QSqlQuery q(QSqlDatabase::database(conn, false));
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+            why = Database::errorText(q.lastError(), conn);
+    }
+    closeConnection(conn);
+    return why;
+}
+
+} // namespace
+
+bool Database::checkFile(const QString& path, QString* error) { return checkFile(path, error, OpenOptions()); }
+
+bool Database::checkFile(const QString& path, QString* error, const OpenOptions& options)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString recovered = recoverJournal(path);
+    if (!recovered.isEmpty())
+        return fail(QStringLiteral("Egy megszakadt írás nyoma maradt az adatbázisban (%1), és nem vonható vissza; "
+                                   "az adatbázis így nem nyitható meg.\n%2")
+                        .arg(native(path + QStringLiteral("-journal")), recovered));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("A fájl nem olvasható: %1").arg(native(path)));
+    const qint64 size = f.size();
+    if (size == 0)
+        return fail(QStringLiteral("Az adatbázis fájl üres: %1").arg(native(path)));
+    const QByteArray head = f.read(100);
+    if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return fail(QStringLiteral("A fájl nem Lerovani adatbázis: %1").arg(native(path)));
+    quint32 pageSize = qFromBigEndian<quint16>(head.constData() + 16);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pages = qFromBigEndian<quint32>(head.constData() + 28);
+    const quint32 changeCounter = qFromBigEndian<quint32>(head.constData() + 24);
+    const quint32 validFor = qFromBigEndian<quint32>(head.constData() + 92);
+    // Another program's file in WAL mode: even a read-only look through SQLite would leave
+    // its -wal and -shm files behind, so the file is read as it lies.
+    const bool walWithoutLog = (head.at(18) == 2 || head.at(19) == 2) &&
+                               !QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0 ||
+        (pages != 0 && validFor == changeCounter && static_cast<qint64>(pages) * pageSize > size))
+        return fail(QStringLiteral("Az adatbázis fájl sérült vagy csonka: %1").arg(native(path)));
+    f.close();
+
+    // A read-only look at the schema and at the first page of every table catches the damage
+    // the start-up would meet; reading every page is left to the maintenance program.
+    const QString probe = QStringLiteral("lerovani_probe_%1").arg(reinterpret_cast<quintptr>(&f));
+    QString why;
+    bool foreign = false;
+    {
+        if (walWithoutLog)
+            why = connectTo(probe, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                                       QStringLiteral("?immutable=1"),
+                            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        else
+            why = connectTo(probe, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (why.isEmpty()) {
+            QSqlDatabase db = QSqlDatabase::database(probe, false);
+            QSqlQuery q(db);
+            QStringList tables;
+            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+                why = errorText(q.lastError(), probe);
+            } else {
+                while (q.next())
+                    tables.append(q.value(0).toString());
+                if (q.lastError().isValid())
+                    why = errorText(q.lastError(), probe);
+            }
+            q.finish();
+            if (why.isEmpty() && !options.requiredTable.isEmpty() &&
+                !tables.contains(options.requiredTable, Qt::CaseInsensitive))
+                foreign = true;
+            for (const QString& t : std::as_const(tables)) {
+                if (!why.isEmpty() || foreign)
+                    break;
+                QSqlQuery first(db);
+                if (!first.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quoted(t))) ||
+                    (!first.next() && first.lastError().isValid()))
+                    why = errorText(first.lastError(), probe);
+            }
+            if (why.isEmpty() && !foreign && options.fullCheck) {
+                QSqlQuery check(db);
+                if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")) || !check.next() ||
+                    check.value(0).toString() != QLatin1String("ok"))
+                    why = check.lastError().isValid() ? errorText(check.lastError(), probe)
+                                                      : check.value(0).toString();
+            }
+        }
+        closeConnection(probe);
+    }
+    if (foreign)
+        return fail(QStringLiteral("A fájl nem Lerovani adatbázis: %1\nA program nem nyitotta meg és nem "
+                                   "módosította.")
+                        .arg(native(path)));
+    if (why.startsWith(QLatin1String("Az adatbázis fájl sérült")))
+        return fail(why);
+    if (!why.isEmpty())
+        return fail(QStringLiteral("Az adatbázis fájl sérült: %1\n%2").arg(native(path), why));
+    return true;
+}
+
+void Database::open(const QString& name, const QString& folder, OpenMode mode)
+{
+    OpenOptions options;
+    options.mode = mode;
+    open(name, folder, options);
+}
+
+void Database::open(const QString& name, const QString& folder, const OpenOptions& options)
+{
+    close(name);
+    const QString path = filePath(folder);
+    if (!QFileInfo(folder).isDir())
+        throw DbError(QStringLiteral("Az adatbázis mappa nem létezik: %1").arg(native(folder)));
+    if (QFileInfo::exists(path)) {
+        QString why;
+        if (!checkFile(path, &why, options))
+            throw DbError(why);
+    } else if (options.mode == OpenMode::MustExist) {
+        throw DbError(QStringLiteral("Az adatbázis fájl nem található: %1").arg(native(path)));
+    }
+    const QString why = connectTo(name, path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!why.isEmpty())
+        throw DbError(why);
+    folders().insert(name, folder);
+    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        if (!q.exec(QString::fromLatin1(pragma))) {
+            const QString why = errorText(q.lastError(), name);
+            close(name);
+            throw DbError(why);
+        }
+    }
+}
+
+bool Database::create(const QString& folder, const std::function<void(const QString& connection)>& build)
+{
+    if (!QDir().mkpath(folder))
+        throw DbError(QStringLiteral("Az adatbázis mappa nem hozható létre: %1").arg(native(folder)));
+    const QString path = filePath(folder);
+    // Copies starting at once on the same folder take turns here; a lock left by a copy that
+    // was killed is taken over.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(5 * 60 * 1000);
+    if (!lock.tryLock(60 * 1000))
+        throw DbError(QStringLiteral("Az új adatbázis nem hozható létre, mert a(z) %1 mappában egy másik példány "
+                                     "éppen adatbázist hoz létre.")
+                          .arg(native(folder)));
+    if (hasDatabase(folder))
+        return false;
+
+    const QString tempPrefix = fileName() + QStringLiteral(".new-");
+    // Half-built databases of copies that were stopped; none of them was ever in use.
+    for (const QFileInfo& fi : QDir(folder).entryInfoList({tempPrefix + QLatin1Char('*')}, QDir::Files))
+        QFile::remove(fi.absoluteFilePath());
+
+    const QString temp = QDir(folder).filePath(tempPrefix + QString::number(QCoreApplication::applicationPid()) +
+                                               QLatin1Char('-') +
+                                               QString::number(QRandomGenerator::global()->generate(), 36));
+    const QString conn = QStringLiteral("lerovani_create_%1").arg(reinterpret_cast<quintptr>(&lock));
+    auto discard = [&] {
+        rollback(conn);
+        close(conn);
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+    };
+    const QString why = connectTo(conn, temp, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!why.isEmpty()) {
+        QFile::remove(temp);
+        throw DbError(why);
+    }
+    folders().insert(conn, folder);
+    try {
+        for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"})
+            exec(conn, QString::fromLatin1(pragma));
+        begin(conn);
+        build(conn);
+        commit(conn);
+    } catch (...) {
+        discard();
+        throw;
+    }
+    close(conn);
+
+    // What is there is empty: the remains of a first start that did not finish, with a journal
+    // that has nothing to give back.
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        QFile::remove(temp);
+        throw DbError(QStringLiteral("Az üres adatbázis fájl nem cserélhető le: %1").arg(native(path)));
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        if (hasDatabase(folder))
+            return false;
+        throw DbError(QStringLiteral("Az új adatbázis nem tehető a helyére: %1").arg(native(path)));
+    }
+    return true;
+}
+
+bool Database::isReadOnly(const QString& name)
+{
+    if (!isOpen(name))
+        return false;
+    sqlite3* db = rawHandle(QSqlDatabase::database(name, false));
+    const QString dir = folder(name);
+    return (db && sqlite3_db_readonly(db, "main") == 1) || (!dir.isEmpty() && !QFileInfo(dir).isWritable());
+}
+
+void Database::close(const QString& name)
+{
+    folders().remove(name);
+    closeConnection(name);
 }
 
 bool Database::isOpen(const QString& name)
@@ -201,15 +492,15 @@ QSqlQuery Database::exec(const QString& name, const QString& sql, const QVariant
     const QString translated = Dialect::translate(sql);
     if (params.isEmpty()) {
         if (!q.exec(translated))
-            throw DbError(errorText(q.lastError()));
+            throw DbError(errorText(q.lastError(), name));
         return q;
     }
     if (!q.prepare(translated))
-        throw DbError(errorText(q.lastError()));
+        throw DbError(errorText(q.lastError(), name));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw DbError(errorText(q.lastError(), name));
     return q;
 }
 
@@ -225,14 +516,14 @@ void Database::begin(const QString& name)
 {
     QSqlQuery q(handle(name));
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw DbError(errorText(q.lastError()));
+        throw DbError(errorText(q.lastError(), name));
 }
 
 void Database::commit(const QString& name)
 {
     QSqlQuery q(handle(name));
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString why = errorText(q.lastError());
+        const QString why = errorText(q.lastError(), name);
         rollback(name);
         throw DbError(why);
     }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace Engine {
 
 struct IndexOptions
@@ -29,14 +31,40 @@ class Database
 public:
     enum class OpenMode { MustExist, CreateIfMissing };
 
+    struct OpenOptions
+    {
+        OpenMode mode = OpenMode::MustExist;
+        // A file without this table is not the caller's: it is refused before anything is written.
+        QString requiredTable;
+        // Reads every page (slow on a big file); otherwise the header, the schema and the first
+        // page of every table are checked.
+        bool fullCheck = false;
+    };
+
     static QString fileName();                          // "lerovani.sqlite"
     static QString filePath(const QString& folder);     // folder + "/" + fileName()
 
-    // Checks, without writing anything, that an existing file is an intact SQLite database.
+    // False when the folder has no database file, or only the empty one an interrupted first
+    // start leaves behind.
+    static bool hasDatabase(const QString& folder);
+
+    // Checks that an existing file is an intact SQLite database. A rollback journal left by a
+    // crash is rolled back first (that is SQLite's own recovery); nothing else is written.
     static bool checkFile(const QString& path, QString* error);
+    static bool checkFile(const QString& path, QString* error, const OpenOptions& options);
 
     // Opens (or replaces) the connection called name on the database of folder. Throws DbError.
     static void open(const QString& name, const QString& folder, OpenMode mode = OpenMode::MustExist);
+    static void open(const QString& name, const QString& folder, const OpenOptions& options);
+
+    // Builds a new database of folder under a temporary name and moves it into place when build
+    // has run without an exception. Copies doing this at once take turns; the result is false
+    // when a database was already there, which is then left as it is. Throws DbError.
+    static bool create(const QString& folder, const std::function<void(const QString& connection)>& build);
+
+    // Changes cannot be saved: the file or its folder is read-only.
+    static bool isReadOnly(const QString& name);
+    static QString readOnlyText(const QString& path);
     static void close(const QString& name);
     static bool isOpen(const QString& name);
     static QSqlDatabase handle(const QString& name);
@@ -65,7 +93,10 @@ public:
     static void dropAllIndexes(const QString& name, const QString& table);
     static QString sqliteIndexName(const QString& table, const QString& indexName);
 
-    static QString errorText(const QSqlError& e);
+    // The user's text of an engine error: a Hungarian sentence naming the file where it
+    // concerns the file, with the engine's own words underneath.
+    static QString errorText(const QSqlError& e, const QString& connection = QString());
+    static QString errorText(int sqliteCode, const QString& detail, const QString& path);
 };
 
 } // namespace Engine

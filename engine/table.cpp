@@ -78,7 +78,7 @@ void Table::requireBrowse(const char* what) const
     if (isEditing())
         throw DbError(QStringLiteral("A(z) %1 tábla szerkesztés alatt áll; a(z) %2 művelet előtt mentse vagy "
                                      "vesse el a változásokat.")
-                          .arg(m_table, QString::fromLatin1(what)));
+                          .arg(m_table, QString::fromUtf8(what)));
 }
 
 int Table::fieldIndex(const QString& name) const { return m_fieldPos.value(name.toLower(), -1); }
@@ -617,11 +617,11 @@ void Table::post()
         }
         if (!sql.isEmpty()) {
             if (!q.prepare(sql))
-                throw DbError(Database::errorText(q.lastError()));
+                throw DbError(Database::errorText(q.lastError(), m_connection));
             for (const QVariant& v : values)
                 q.addBindValue(v);
             if (!q.exec())
-                throw DbError(Database::errorText(q.lastError()));
+                throw DbError(Database::errorText(q.lastError(), m_connection));
             if (m_state == State::Insert)
                 rowId = q.lastInsertId().toLongLong();
             else if (q.numRowsAffected() == 0)
@@ -695,10 +695,10 @@ void Table::remove()
     try {
         QSqlQuery q(Database::handle(m_connection));
         if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table))))
-            throw DbError(Database::errorText(q.lastError()));
+            throw DbError(Database::errorText(q.lastError(), m_connection));
         q.addBindValue(id);
         if (!q.exec())
-            throw DbError(Database::errorText(q.lastError()));
+            throw DbError(Database::errorText(q.lastError(), m_connection));
         Database::commit(m_connection);
     } catch (...) {
         Database::rollback(m_connection);
@@ -772,11 +772,11 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
                                  cond, orderClause());
     QSqlQuery q(Database::handle(m_connection));
     if (!q.prepare(sql))
-        throw DbError(Database::errorText(q.lastError()));
+        throw DbError(Database::errorText(q.lastError(), m_connection));
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec())
-        throw DbError(Database::errorText(q.lastError()));
+        throw DbError(Database::errorText(q.lastError(), m_connection));
     if (!q.next())
         return false;
     const qint64 id = q.value(0).toLongLong();

@@ -7,6 +7,7 @@
 #include "indexrebuild.h"
 #include "messages.h"
 #include "paradoximport.h"
+#include "schema.h"
 #include "settingsfile.h"
 #include "upgrade.h"
 
@@ -168,7 +169,8 @@ bool Tfrm_Upd_Main::OpeningSequence()
 bool Tfrm_Upd_Main::OpenConnection(const QString& notDone)
 {
     try {
-        Database::open(connectionName(), m_folder, Database::OpenMode::MustExist);
+        // Here, and not at every start of the catalogue, every page of the file is read.
+        Schema::openCatalogue(connectionName(), m_folder, Schema::OpenFor::Maintenance);
         return true;
     } catch (const DbError& e) {
         ShowError(e.message() + QStringLiteral("\r\n\r\n") + notDone, this);

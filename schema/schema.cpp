@@ -207,36 +207,54 @@ void createIndexes(const QString& connection, const TableDef& t)
     }
 }
 
+namespace {
+
+void build(const QString& conn)
+{
+    for (const TableDef& t : tables()) {
+        Engine::Database::exec(conn, createTableSql(t));
+        createIndexes(conn, t);
+    }
+    for (const Kind& k : kinds())
+        Engine::Database::exec(conn, QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (:t, :n)"),
+                               {{QStringLiteral(":t"), k.tipus}, {QStringLiteral(":n"), k.storedName}});
+    Engine::Database::exec(conn, QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (0, :m)"),
+                           {{QStringLiteral(":m"), QStringLiteral("0000000")}});
+}
+
+QString alreadyThere(const QString& folder)
+{
+    return QStringLiteral("Az adatbázis már létezik: %1")
+        .arg(QDir::toNativeSeparators(Engine::Database::filePath(folder)));
+}
+
+} // namespace
+
 void createDatabase(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        throw Engine::DbError(
-            QStringLiteral("Az adatbázis mappa nem hozható létre: %1").arg(QDir::toNativeSeparators(folder)));
-    const QString path = Engine::Database::filePath(folder);
-    if (QFileInfo::exists(path))
-        throw Engine::DbError(
-            QStringLiteral("Az adatbázis már létezik: %1").arg(QDir::toNativeSeparators(path)));
-    const QString conn = QStringLiteral("lerovani_create");
-    Engine::Database::open(conn, folder, Engine::Database::OpenMode::CreateIfMissing);
-    try {
-        Engine::Database::begin(conn);
-        for (const TableDef& t : tables()) {
-            Engine::Database::exec(conn, createTableSql(t));
-            createIndexes(conn, t);
-        }
-        for (const Kind& k : kinds())
-            Engine::Database::exec(conn, QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (:t, :n)"),
-                                   {{QStringLiteral(":t"), k.tipus}, {QStringLiteral(":n"), k.storedName}});
-        Engine::Database::exec(conn, QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (0, :m)"),
-                               {{QStringLiteral(":m"), QStringLiteral("0000000")}});
-        Engine::Database::commit(conn);
-    } catch (...) {
-        Engine::Database::rollback(conn);
-        Engine::Database::close(conn);
-        QFile::remove(path);
-        throw;
-    }
-    Engine::Database::close(conn);
+    if (Engine::Database::hasDatabase(folder) || !ensureDatabase(folder))
+        throw Engine::DbError(alreadyThere(folder));
+}
+
+bool ensureDatabase(const QString& folder) { return Engine::Database::create(folder, build); }
+
+bool hasParadoxTables(const QString& folder)
+{
+    const QStringList found = QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files);
+    // Windows leaves its picture cache Thumbs.db in shared folders; it is no table.
+    return std::any_of(found.begin(), found.end(), [](const QString& f) {
+        return f.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) &&
+               f.compare(QLatin1String("Thumbs.db"), Qt::CaseInsensitive) != 0;
+    });
+}
+
+void openCatalogue(const QString& connection, const QString& folder, OpenFor purpose)
+{
+    const bool maintenance = purpose == OpenFor::Maintenance;
+    Engine::Database::OpenOptions options;
+    options.requiredTable = maintenance && hasParadoxTables(folder) ? QString() : QStringLiteral("konyv");
+    options.fullCheck = maintenance;
+    Engine::Database::open(connection, folder, options);
 }
 
 } // namespace Schema

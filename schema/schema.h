@@ -64,6 +64,22 @@ QString createTableSql(const TableDef& t);
 // Makes the folder (with parents) and a new database in it with every table, key, index,
 // the kinds and the counter row. Throws Engine::DbError; an existing database is never touched.
 void createDatabase(const QString& folder);
+// The same, except that a database already there (or made meanwhile by another copy) is not
+// an error: the result tells whether this call made it.
+bool ensureDatabase(const QString& folder);
+
+// The folder holds tables of the old Paradox catalogue.
+bool hasParadoxTables(const QString& folder);
+
+enum class OpenFor {
+    Use,         // the catalogue program: the file must hold konyv
+    Maintenance, // every page is read first; a folder with old tables may still be half imported
+};
+
+// Opens the catalogue of folder. A file that is no catalogue (it has no konyv table, and for the
+// maintenance program the folder holds no old tables it is being made from) is refused
+// untouched. Throws Engine::DbError.
+void openCatalogue(const QString& connection, const QString& folder, OpenFor purpose = OpenFor::Use);
 
 // The catalogue's tables that the database open on connection lacks.
 QStringList missingTables(const QString& connection);

@@ -66,8 +66,7 @@ const QString kOpenFailed = QStringLiteral("Adatbázis megnyitása sikertelen");
 
 void TDatabase::Open()
 {
-    const QString folder = path();
-    Engine::Database::open(DatabaseName, folder);
+    Schema::openCatalogue(DatabaseName, path());
 }
 
 void TDatabase::Close() { Engine::Database::close(DatabaseName); }
@@ -159,19 +158,32 @@ void Tfrm_Main::openDatabase()
 {
     Database1.Close();
     const QString folder = Beall.DatabasePath;
-    if (!QFileInfo::exists(Engine::Database::filePath(folder))) {
+    if (!Engine::Database::hasDatabase(folder)) {
         if (hasParadoxTables(folder))
             throw Engine::DbError(
                 QStringLiteral("A mappában régi formátumú (Paradox) adatbázis van: %1\nAlakítsa át az adatbázis "
                                "karbantartó program (Lerovani_Upd) Verzióváltás gombjával.")
                     .arg(QDir::toNativeSeparators(folder)));
-        // A fresh start has no database yet: make one, empty.
-        Schema::createDatabase(folder);
+        // Only a first start makes its database unasked; an empty folder chosen by the user
+        // may be a network share that is not mounted.
+        if (QDir::cleanPath(folder) != QDir::cleanPath(homeData()) &&
+            !AskConfirm(QStringLiteral("A(z) %1 mappában nincs adatbázis. Létrehozzak egy újat?")
+                            .arg(QDir::toNativeSeparators(folder)),
+                        QStringLiteral("Megerősítés"), this)) {
+            Beall.DatabasePath = homeData();
+            QDir().mkpath(Beall.DatabasePath);
+            openDatabase();
+            return;
+        }
+        // Another copy starting at the same moment may have made it; then that one is opened.
+        Schema::ensureDatabase(folder);
     }
     Database1.Params = {QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX"),
                         QStringLiteral("ENABLE BCD=FALSE"), QStringLiteral("LANGDRIVER=Pdox ANSI Hun. DC")};
     Database1.Open();
     m_folderUse.acquire(folder);
+    if (Engine::Database::isReadOnly(Database1.DatabaseName))
+        ShowWarning(Engine::Database::readOnlyText(Engine::Database::filePath(folder)), this);
 }
 
 // The maintenance program changes the tables under a lock of its own; this copy's presence is
@@ -203,6 +215,14 @@ void Tfrm_Main::openTables()
     Tbl->setBeforePost([this] { TblBeforePost(); });
     Tbl->setAfterPost([this] { TblAfterPost(); });
     Tbl->setIndexFieldNames(QStringLiteral("sorszam"));
+    // Filtered to the first view from the start, so the whole table is never read at start-up.
+    const bool none = std::none_of(Beall.VisibleTabs.begin(), Beall.VisibleTabs.end(), [](bool b) { return b; });
+    for (const KindView& k : kindViews())
+        if (none || Beall.VisibleTabs[k.tipus - 1]) {
+            Tbl->setFilter(kindFilter(k.tipus));
+            Tbl->setFiltered(true);
+            break;
+        }
     Tbl->open();
     connect(Tbl, &Engine::Table::afterScroll, this, &Tfrm_Main::TblAfterScroll);
 

@@ -8,8 +8,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -346,6 +348,156 @@ private slots:
         QVERIFY(g.open(QIODevice::ReadOnly));
         QCOMPARE(g.readAll(), half);
         Database::open(C, m_dir.path());
+    }
+
+    void engineErrorsReachUsersInHungarian_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<bool>("namesFile");
+        QTest::newRow("locked") << 5 << "database is locked" << "Az adatbázist egy másik program használja" << false;
+        QTest::newRow("table locked") << 6 << "database table is locked" << "Az adatbázist egy másik program használja"
+                                      << false;
+        QTest::newRow("disk full") << 13 << "database or disk is full" << "Betelt a lemez" << true;
+        QTest::newRow("read-only") << 8 << "attempt to write a readonly database" << "Az adatbázis csak olvasható"
+                                   << true;
+        QTest::newRow("extended read-only") << (8 | (1 << 8)) << "attempt to write a readonly database"
+                                            << "Az adatbázis csak olvasható" << true;
+        QTest::newRow("i/o") << 10 << "disk I/O error" << "Lemezhiba" << true;
+        QTest::newRow("cannot open") << 14 << "unable to open database file" << "Az adatbázis fájl nem nyitható meg"
+                                     << true;
+        QTest::newRow("damaged") << 11 << "database disk image is malformed" << "Az adatbázis fájl sérült" << true;
+        QTest::newRow("unique") << 19 << "UNIQUE constraint failed: szakjel.szakjel"
+                                << "A(z) szakjel táblában már van sor ugyanezzel az értékkel (szakjel mező)" << false;
+        QTest::newRow("not null") << 19 << "NOT NULL constraint failed: konyv.az" << "A(z) konyv tábla az mezője"
+                                  << false;
+        QTest::newRow("missing table") << 1 << "no such table: tipus" << "A(z) tipus tábla nem található" << false;
+        QTest::newRow("words only") << 0 << "database or disk is full" << "Betelt a lemez" << true;
+        QTest::newRow("unknown") << 1 << "something else" << "Az adatbázis művelet nem hajtható végre." << false;
+    }
+    void engineErrorsReachUsersInHungarian()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, detail);
+        QFETCH(QString, head);
+        QFETCH(bool, namesFile);
+        const QString path = QStringLiteral("/adat/lerovani.sqlite");
+        const QString text = Database::errorText(QSqlError(QStringLiteral("Unable to execute statement"), detail,
+                                                           QSqlError::StatementError,
+                                                           code ? QString::number(code) : QString()),
+                                                 QString());
+        QVERIFY2(text.startsWith(head), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n(") + detail + QLatin1Char(')')), qPrintable(text));
+        QCOMPARE(Database::errorText(code, detail, path).contains(path), namesFile);
+    }
+
+    void statementErrorsNameTheirTable()
+    {
+        exec(QStringLiteral("CREATE TABLE szakjel (szakjel CHAR(10), PRIMARY KEY (szakjel))"));
+        exec(QStringLiteral("INSERT INTO szakjel VALUES ('8')"));
+        try {
+            exec(QStringLiteral("INSERT INTO szakjel VALUES ('8')"));
+            QFAIL("saved twice");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("A(z) szakjel táblában már van sor")), qPrintable(e.message()));
+        }
+        try {
+            exec(QStringLiteral("SELECT * FROM tipus"));
+            QFAIL("no such table read");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("A(z) tipus tábla nem található")), qPrintable(e.message()));
+        }
+    }
+
+    void editStateMessageKeepsItsAccents()
+    {
+        exec(QStringLiteral("CREATE TABLE k (az INT, PRIMARY KEY (az))"));
+        exec(QStringLiteral("INSERT INTO k VALUES (1)"));
+        Table t(C);
+        t.setTableName(QStringLiteral("k"));
+        t.open();
+        t.edit();
+        try {
+            t.setFiltered(true);
+            QFAIL("filtered while editing");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("a(z) szűrés művelet")), qPrintable(e.message()));
+        }
+        t.cancel();
+    }
+
+    // A copy of a file pair taken while a writer is in the middle of its transaction is what a
+    // crash or a power cut leaves behind.
+    void journalLeftByACrashIsRolledBack()
+    {
+        exec(QStringLiteral("CREATE TABLE k (az INT, nev CHAR(200), PRIMARY KEY (az))"));
+        Database::begin(C);
+        for (int i = 1; i <= 2000; ++i)
+            Database::exec(C, QStringLiteral("INSERT INTO k VALUES (:a, :n)"),
+                           {{":a", i}, {":n", QStringLiteral("régi %1").arg(i).leftJustified(150, QChar(u'.'))}});
+        Database::commit(C);
+        exec(QStringLiteral("PRAGMA cache_size=10"));
+        Database::begin(C);
+        exec(QStringLiteral("UPDATE k SET nev = 'félbehagyott'"));
+        const QString path = Database::filePath(m_dir.path());
+        QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 0);
+        QTemporaryDir crashed;
+        const QString copy = Database::filePath(crashed.path());
+        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+        Database::rollback(C);
+
+        Database::open(QStringLiteral("after"), crashed.path());
+        QCOMPARE(Database::scalar(QStringLiteral("after"), QStringLiteral("SELECT count(*) FROM k")).toInt(), 2000);
+        QCOMPARE(Database::scalar(QStringLiteral("after"),
+                                  QStringLiteral("SELECT count(*) FROM k WHERE nev LIKE 'régi %'"))
+                     .toInt(),
+                 2000);
+        Database::close(QStringLiteral("after"));
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral("-journal")));
+    }
+
+    void foreignFileIsRefusedByteForByte_data()
+    {
+        QTest::addColumn<QString>("journalMode");
+        QTest::newRow("wal") << "WAL";
+        QTest::newRow("delete") << "DELETE";
+    }
+    void foreignFileIsRefusedByteForByte()
+    {
+        QFETCH(QString, journalMode);
+        QTemporaryDir d;
+        const QString path = Database::filePath(d.path());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=") + journalMode));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO jegyzet (szoveg) VALUES ('más program adata')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const QStringList filesBefore = QDir(d.path()).entryList(QDir::Files);
+
+        Database::OpenOptions options;
+        options.requiredTable = QStringLiteral("konyv");
+        try {
+            Database::open(QStringLiteral("foreign"), d.path(), options);
+            QFAIL("a foreign file was opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("A fájl nem Lerovani adatbázis")), qPrintable(e.message()));
+        }
+        QVERIFY(!Database::isOpen(QStringLiteral("foreign")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(d.path()).entryList(QDir::Files), filesBefore);
     }
 
     void lockedDatabaseReportsTheEngineMessage_data()

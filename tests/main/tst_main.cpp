@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -29,7 +31,16 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <QScopeGuard>
+
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 using Engine::Database;
 
@@ -238,6 +249,157 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), junk);
         QVERIFY(!QFileInfo::exists(ini()));
+    }
+
+    void unfinishedFirstStartIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("journalled");
+        QTest::newRow("empty file") << false;
+        QTest::newRow("pages and their journal") << true;
+    }
+    // What a first start killed in the middle left behind before it was built aside.
+    void unfinishedFirstStartIsMadeAgain()
+    {
+        QFETCH(bool, journalled);
+        QVERIFY(QDir().mkpath(data()));
+        const QString path = Database::filePath(data());
+        if (!journalled) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            QTemporaryDir side;
+            const QString sidePath = Database::filePath(side.path());
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "first");
+                db.setDatabaseName(sidePath);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec("PRAGMA cache_size=10"));
+                QVERIFY(q.exec("BEGIN IMMEDIATE"));
+                QVERIFY(q.exec("CREATE TABLE konyv (az INTEGER PRIMARY KEY, cim CHAR(75))"));
+                for (int i = 1; i <= 3000; ++i)
+                    QVERIFY(q.exec(QString("INSERT INTO konyv VALUES (%1, '%2')").arg(i).arg(QString(70, 'x'))));
+                QVERIFY(QFile::copy(sidePath, path));
+                QVERIFY(QFile::copy(sidePath + "-journal", path + "-journal"));
+                QVERIFY(q.exec("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("first");
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY2(w.created(), qPrintable(boxes.texts().join('\n')));
+            w.close();
+        }
+        QVERIFY2(boxes.records.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        Database::open("s", data());
+        QCOMPARE(Database::scalar("s", "SELECT count(*) FROM tipus").toInt(), 9);
+        QCOMPARE(Database::scalar("s", "SELECT count(*) FROM konyv").toInt(), 0);
+        Database::close("s");
+        QVERIFY(!QFileInfo::exists(path + "-journal"));
+    }
+
+    void emptyChosenFolderAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Igen makes it there") << true;
+        QTest::newRow("Nem falls back to the default") << false;
+    }
+    void emptyChosenFolderAsksFirst()
+    {
+        QFETCH(bool, answer);
+        const QString chosen = m_home->path() + "/nincs_csatolva";
+        QVERIFY(QDir().mkpath(chosen));
+        writeIni(QString("[Database]\nPath=%1\n").arg(chosen));
+        MessageRecorder boxes;
+        boxes.answers = {answer};
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            QCOMPARE(Beall.DatabasePath, answer ? chosen : data());
+            w.close();
+        }
+        QCOMPARE(boxes.texts(),
+                 QStringList{QString("A(z) %1 mappában nincs adatbázis. Létrehozzak egy újat?")
+                                 .arg(QDir::toNativeSeparators(chosen))});
+        QCOMPARE(boxes.records[0].kind, MsgKind::Confirm);
+        QVERIFY(QFileInfo::exists(Database::filePath(answer ? chosen : data())));
+        if (!answer)
+            QVERIFY(QDir(chosen).isEmpty());
+    }
+
+    void readOnlyDatabaseIsSaidAtStart()
+    {
+        seed({{1, 1, "Egri csillagok", "Gárdonyi Géza"}});
+        const QString path = Database::filePath(data());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+#ifdef Q_OS_LINUX
+        // Permissions do not hold back the superuser; the immutable flag does.
+        auto setImmutable = [&](bool on) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            if (fd < 0)
+                return;
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        };
+        if (::geteuid() == 0)
+            setImmutable(true);
+        const auto restore = qScopeGuard([&] {
+            setImmutable(false);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        });
+#endif
+        {
+            QFile probe(path);
+            if (probe.open(QIODevice::ReadWrite))
+                QSKIP("the file cannot be made read-only here");
+        }
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            QCOMPARE(w.Tbl->recordCount(), 1);
+            w.close();
+        }
+        QCOMPARE(boxes.texts(), QStringList{Database::readOnlyText(path)});
+        QCOMPARE(boxes.records[0].kind, MsgKind::Warning);
+        QVERIFY(boxes.records[0].text.startsWith("Az adatbázis csak olvasható: "));
+    }
+
+    void foreignDatabaseIsLeftByteForByte()
+    {
+        QDir().mkpath(data());
+        const QString path = Database::filePath(data());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(q.exec("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg TEXT)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(!w.created());
+        }
+        QCOMPARE(boxes.records.size(), 1);
+        QVERIFY2(boxes.records[0].text.startsWith("Adatbázis megnyitása sikertelen\n\nA fájl nem Lerovani adatbázis"),
+                 qPrintable(boxes.records[0].text));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void uncreatableHtmlFolderGoesOn()

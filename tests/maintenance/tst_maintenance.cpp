@@ -353,6 +353,8 @@ private slots:
     void windowSettingsFile();
     void windowMissingFolder_data();
     void windowMissingFolder();
+    void windowForeignFileLeftByteForByte_data();
+    void windowForeignFileLeftByteForByte();
     void windowUpgradeAndRebuild();
     void windowCatalogueRunning();
     void presenceFilesOfEndedCopiesAreStale();
@@ -1221,6 +1223,49 @@ void TestMaintenance::windowMissingFolder()
     QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(rec.texts(), QStringList{"Nem létező adatbázis mappa."});
     QCOMPARE(rec.records[0].kind, MsgKind::Error);
+}
+
+void TestMaintenance::windowForeignFileLeftByteForByte_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Verzióváltás") << "Button3";
+    QTest::newRow("Karbantartás") << "Button1";
+}
+
+// Another application's database in WAL mode, where the catalogue's file should be.
+void TestMaintenance::windowForeignFileLeftByteForByte()
+{
+    QFETCH(QString, button);
+    const QString folder = m_tmp.filePath("idegen_" + button);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = Database::filePath(folder);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("PRAGMA journal_mode=WAL"));
+        QVERIFY(q.exec("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg TEXT)"));
+        QVERIFY(q.exec("INSERT INTO jegyzet (szoveg) VALUES ('más program adata')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    Tfrm_Upd_Main w;
+    w.show();
+    w.findChild<QLineEdit*>("Edit1")->setText(folder);
+    MessageRecorder rec;
+    QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(rec.records.size(), 1);
+    QCOMPARE(rec.records[0].kind, MsgKind::Error);
+    QVERIFY2(rec.records[0].text.startsWith("A fájl nem Lerovani adatbázis"), qPrintable(rec.records[0].text));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"lerovani.sqlite"});
 }
 
 void TestMaintenance::windowUpgradeAndRebuild()

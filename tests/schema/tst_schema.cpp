@@ -3,15 +3,51 @@
 #include "schema.h"
 #include "table.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace Engine;
 
 class TestSchema : public QObject
 {
     Q_OBJECT
+
+    // A copy of the first start, stopped before its work until go() is called.
+    std::unique_ptr<QProcess> startCopy(const QString& folder, int items)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(FIRSTSTART), {QStringLiteral("start"), folder, QString::number(items)});
+        if (!p->waitForStarted() || !p->waitForReadyRead(30000) || p->readLine().trimmed() != "ready")
+            return nullptr;
+        return p;
+    }
+    static void go(QProcess& p)
+    {
+        p.write("go\n");
+        p.waitForBytesWritten();
+    }
+
+    // The folder holds one complete database and nothing half-made.
+    void verifyOneDatabase(const QString& folder, int minItems, int maxItems)
+    {
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("lerovani.sqlite*")}, QDir::Files),
+                 QStringList{QStringLiteral("lerovani.sqlite")});
+        const QString c = QStringLiteral("check");
+        Database::open(c, folder);
+        QCOMPARE(Database::scalar(c, QStringLiteral("SELECT count(*) FROM tipus")).toInt(), 9);
+        QCOMPARE(Database::scalar(c, QStringLiteral("SELECT count(*) FROM beallit")).toInt(), 1);
+        const int items = Database::scalar(c, QStringLiteral("SELECT count(*) FROM konyv")).toInt();
+        Database::close(c);
+        QVERIFY2(items >= minItems && items <= maxItems, qPrintable(QString::number(items)));
+    }
 
 private slots:
     void newDatabaseHasEverything()
@@ -73,6 +109,56 @@ private slots:
         Database::close(c);
 
         QVERIFY_THROWS_EXCEPTION(DbError, Schema::createDatabase(folder));
+    }
+
+    void twoCopiesStartingAtOnceShareOneDatabase()
+    {
+        for (int round = 0; round < 10; ++round) {
+            QTemporaryDir home;
+            const QString folder = home.filePath(QStringLiteral("Data"));
+            auto a = startCopy(folder, 3);
+            auto b = startCopy(folder, 3);
+            QVERIFY(a && b);
+            go(*a);
+            go(*b);
+            for (QProcess* p : {a.get(), b.get()}) {
+                QVERIFY(p->waitForFinished(60000));
+                QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            }
+            verifyOneDatabase(folder, 6, 6);
+        }
+    }
+
+    void killedFirstStartLeavesAWorkingFolder()
+    {
+        // The kills are spread over the time an undisturbed first start takes.
+        qint64 span = 0;
+        {
+            QTemporaryDir home;
+            auto p = startCopy(home.filePath(QStringLiteral("Data")), 1);
+            QVERIFY(p);
+            QElapsedTimer t;
+            t.start();
+            go(*p);
+            QVERIFY(p->waitForFinished(60000));
+            span = qMax<qint64>(t.elapsed(), 20);
+        }
+        for (int round = 0; round < 15; ++round) {
+            QTemporaryDir home;
+            const QString folder = home.filePath(QStringLiteral("Data"));
+            auto killed = startCopy(folder, 1);
+            QVERIFY(killed);
+            go(*killed);
+            QThread::msleep(QRandomGenerator::global()->bounded(span));
+            killed->kill();
+            QVERIFY(killed->waitForFinished(30000));
+            auto next = startCopy(folder, 1);
+            QVERIFY(next);
+            go(*next);
+            QVERIFY(next->waitForFinished(60000));
+            QVERIFY2(next->exitCode() == 0, next->readAllStandardError().constData());
+            verifyOneDatabase(folder, 1, 2);
+        }
     }
 };
 
