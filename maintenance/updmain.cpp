@@ -210,10 +210,13 @@ void Tfrm_Upd_Main::Button3Click()
         const QStringList users = Maintenance::CatalogueUsers(m_folder);
         if (!users.isEmpty())
             ShowError(Maintenance::CatalogueRunningText(users), this);
-        else if ((!Maintenance::IsParadoxFolder(m_folder) ||
-                  Maintenance::ImportParadoxFolder(m_folder, progress(), this)) &&
-                 OpenConnection())
-            done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
+        else if (Maintenance::IsParadoxFolder(m_folder)) {
+            if (Maintenance::ImportParadoxCatalogue(m_folder, progress(), this) && OpenConnection())
+                done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
+        } else {
+            Maintenance::OfferMissingParadoxTables(m_folder, progress(), this);
+            if (OpenConnection()) done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
+        }
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
