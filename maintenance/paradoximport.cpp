@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "messages.h"
 #include "paradoxreader.h"
+#include "rawnames.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -314,6 +315,11 @@ QStringList ParadoxTableFiles(const QString& folder)
                            QDir::Name | QDir::IgnoreCase))
         if (fi.suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0 && !fi.isDir())
             out.append(fi.absoluteFilePath());
+    // Named on an old system in its code page: listed to be reported, as it cannot be opened.
+    for (const QString& name : UndecodableFileNames(folder))
+        if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) out.append(dir.absoluteFilePath(name));
+    std::sort(out.begin(), out.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return out;
 }
 
