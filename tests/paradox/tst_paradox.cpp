@@ -1120,8 +1120,9 @@ void TestParadox::damagedHeaderEndsInTime_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("refused");
-    const QByteArray mark("\xff\x00\xff\x00", 4);
-    // The mark of an encrypted 4.x table in tables that have no place for the key it points to.
+    // The mark of an encrypted 4.x table (0xFF00FF00: "the key is in the data header") in
+    // tables that have no data header.
+    const QByteArray mark = le(0xFF00FF00u, 4);
     for (const char* t : {"mtdemo/AMOUNT.DB", "mtdemo/FILMS.DB", "fields/date35.db", "mtdemo/CUSTOMER.DB",
                           "mtdemo/KRENTAL.DB"})
         QTest::newRow(qPrintable(QStringLiteral("%1 encryption mark").arg(QLatin1String(t))))
@@ -1133,6 +1134,8 @@ void TestParadox::damagedHeaderEndsInTime_data()
     QTest::newRow("header size huge") << "paradoxdriver/db/CUSTOMER.DB" << 0x02 << le(0xFFFF, 2) << true;
     QTest::newRow("field count huge") << "pxlib/TypSammlung.DB" << 0x21 << le(0x7FFF, 2) << true;
     QTest::newRow("record count huge") << "pxlib/TypSammlung.DB" << 0x06 << le(0x7FFFFFFF, 4) << false;
+    QTest::newRow("bytes FF 00 FF 00 at the key") << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x25
+                                                  << QByteArray("\xff\x00\xff\x00", 4) << true;
 }
 
 // A damaged header ends the import of its table within a bounded time, with a message.
