@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -1033,7 +1032,7 @@ void TestParadox::damagedFilesNeverCrash()
         {fixture(QStringLiteral("paradoxdriver/fields/bcd.db")), QString()},
         {dir.filePath(QStringLiteral("konyv.DB")), dir.filePath(QStringLiteral("konyv.MB"))},
     };
-    const qint64 budgetPerSource = 4000 / sources.size();
+    const int randomPerSource = 4000 / int(sources.size());
     QRandomGenerator random(20240611);
     const QString db = dir.filePath(QStringLiteral("X.DB"));
     const QString mb = dir.filePath(QStringLiteral("X.MB"));
@@ -1060,17 +1059,14 @@ void TestParadox::damagedFilesNeverCrash()
         const QByteArray dbData = contents(source.db);
         const QByteArray mbData = source.mb.isEmpty() ? QByteArray() : contents(source.mb);
         QVERIFY(!dbData.isEmpty());
-        QElapsedTimer timer;
-        timer.start();
         const int headerSize = qFromLittleEndian<quint16>(dbData.constData() + 2);
         // Every cut of the header, then cuts through the data.
-        for (int cut = 0; cut < dbData.size() && !timer.hasExpired(budgetPerSource / 4);
-             cut += cut < headerSize ? 1 + cut / 64 : 97) {
+        for (int cut = 0; cut < dbData.size(); cut += cut < headerSize ? 1 + cut / 64 : 97) {
             const QString problem = attempt(dbData.left(cut), mbData);
             QVERIFY2(problem.isEmpty(),
                      qPrintable(QStringLiteral("%1 cut at %2: %3").arg(source.db).arg(cut).arg(problem)));
         }
-        while (!timer.hasExpired(budgetPerSource)) {
+        for (int n = 0; n < randomPerSource; ++n) {
             QByteArray d = dbData;
             QByteArray m = mbData;
             const int changes = 1 + random.bounded(6);
