@@ -269,7 +269,8 @@ QVariant storageValue(char pxType, const QVariant& v, QString* unstorable)
         // Wall-clock time as stored; no time zone may move it.
         const QDateTime t = v.toDateTime();
         if (!storableDate(t.date())) {
-            *unstorable = shownDate(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
+            *unstorable =
+                shownDate(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
             return QVariant();
         }
         return t.date().toString(Qt::ISODate) + QLatin1Char('T') +
@@ -293,8 +294,7 @@ constexpr int MaxListed = 20;
 QString listed(const QStringList& entries)
 {
     QString text = entries.mid(0, MaxListed).join(QStringLiteral(", "));
-    if (entries.size() > MaxListed)
-        text += QStringLiteral(" és további %1").arg(entries.size() - MaxListed);
+    if (entries.size() > MaxListed) text += QStringLiteral(" és további %1").arg(entries.size() - MaxListed);
     return text;
 }
 
@@ -420,8 +420,9 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
                 QVariant value = i < row.size() ? storageValue(types[i], row[i], &unstorable) : QVariant();
                 if (!unstorable.isEmpty() && ++badDates <= MaxListed)
                     report->warnings.append(
-                        QStringLiteral("A(z) %1 tábla %2. rekordjának „%3” mezőjében az 1–9999. éveken kívüli "
-                                       "dátum van (%4), amelyet az adatbázis nem tud tárolni; üresen került be.")
+                        QStringLiteral(
+                            "A(z) %1 tábla %2. rekordjának „%3” mezőjében az 1–9999. éveken kívüli "
+                            "dátum van (%4), amelyet az adatbázis nem tud tárolni; üresen került be.")
                             .arg(fileLabel)
                             .arg(rowNumber)
                             .arg(table.fields[i].name, unstorable));
@@ -432,7 +433,8 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
                             ++nextKey;
                         value = nextKey;
                         takenKeys.insert(nextKey);
-                        renumbered.append(QStringLiteral("%1 → %2 (%3. sor)").arg(k).arg(nextKey).arg(rowNumber));
+                        renumbered.append(
+                            QStringLiteral("%1 → %2 (%3. sor)").arg(k).arg(nextKey).arg(rowNumber));
                         ++nextKey;
                     }
                     usedKeys.insert(value.toLongLong());
@@ -447,8 +449,7 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
                                        e.nativeErrorCode().toInt() % 256 == 19 /* SQLITE_CONSTRAINT */ &&
                                        e.databaseText().contains(QLatin1String("UNIQUE"));
                 if (!duplicate)
-                    throw DbError(
-                        QStringLiteral("%1. sor: %2").arg(rowNumber).arg(Database::errorText(e)));
+                    throw DbError(QStringLiteral("%1. sor: %2").arg(rowNumber).arg(Database::errorText(e)));
                 QStringList key;
                 for (int i = 0; i < keyCount && i < row.size(); ++i)
                     key.append(row[i].toString());
@@ -474,23 +475,27 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
         return false;
     }
     if (badDates > MaxListed)
-        report->warnings.append(QStringLiteral("A(z) %1 táblában további %2 ilyen dátum van, ezek is üresen kerültek be.")
-                                    .arg(fileLabel)
-                                    .arg(badDates - MaxListed));
+        report->warnings.append(
+            QStringLiteral("A(z) %1 táblában további %2 ilyen dátum van, ezek is üresen kerültek be.")
+                .arg(fileLabel)
+                .arg(badDates - MaxListed));
     if (!duplicates.isEmpty())
-        report->warnings.append(QStringLiteral("A(z) %1 táblában %2 sor kulcsa egy korábbi soréval azonos, ezek "
-                                               "nem kerültek át: %3")
-                                    .arg(fileLabel)
-                                    .arg(duplicates.size())
-                                    .arg(listed(duplicates)));
+        report->warnings.append(
+            QStringLiteral("A(z) %1 táblában %2 sor kulcsa egy korábbi soréval azonos, ezek "
+                           "nem kerültek át: %3")
+                .arg(fileLabel)
+                .arg(duplicates.size())
+                .arg(listed(duplicates)));
     if (!renumbered.isEmpty()) {
         if (name == QLatin1String("konyv"))
-            report->renumbered = QStringLiteral("%1 tétel új azonosítót kapott, mert a régi már foglalt volt: %2")
-                                     .arg(renumbered.size())
-                                     .arg(listed(renumbered));
+            report->renumbered =
+                QStringLiteral("%1 tétel új azonosítót kapott, mert a régi már foglalt volt: %2")
+                    .arg(renumbered.size())
+                    .arg(listed(renumbered));
         else
             report->renumbered =
-                QStringLiteral("A(z) %1 táblában %2 sor új kulcsot (%3) kapott, mert a régi már foglalt volt: %4")
+                QStringLiteral(
+                    "A(z) %1 táblában %2 sor új kulcsot (%3) kapott, mert a régi már foglalt volt: %4")
                     .arg(fileLabel)
                     .arg(renumbered.size())
                     .arg(table.fields[0].name, listed(renumbered));
@@ -530,7 +535,7 @@ public:
     {
         QString text;
         if (!missing.isEmpty())
-            text += QStringLiteral("A következő táblák nem kerültek át az új adatbázisba:\r\n%1\r\n\r\n")
+            text += QStringLiteral("A következő táblák nem kerültek át az adatbázisba:\r\n%1\r\n\r\n")
                         .arg(missing.join(QStringLiteral("\r\n")));
         if (!incomplete.isEmpty())
             text += QStringLiteral(
@@ -663,7 +668,8 @@ bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidge
         QString text = importer.summary();
         if (std::any_of(files.cbegin(), files.cend(), isCatalogueTable) &&
             !importer.importedNames.contains(QStringLiteral("konyv")))
-            text += QStringLiteral("A katalógus tételei (konyv tábla) nélkül az új adatbázis nem használható.\r\n");
+            text += QStringLiteral(
+                "A katalógus tételei (konyv tábla) nélkül az új adatbázis nem használható.\r\n");
         text += QStringLiteral("Megtartja az új adatbázist?\r\n(A Paradox fájlok változatlanok maradnak; "
                                "ha nem tartja meg, a hibák javítása után a verzióváltás újra átveszi őket.)");
         if (!AskConfirmDefaultNo(text, QStringLiteral("Megerősítés"), owner)) {
@@ -735,8 +741,9 @@ void OfferMissingParadoxTables(const QString& folder, const Progress& progress, 
         for (const QString& path : files)
             names.append(QFileInfo(path).fileName());
         const QString question =
-            QStringLiteral("A mappában olyan Paradox táblák vannak, amelyek az adatbázisban nincsenek:\r\n%1\r\n\r\n"
-                           "Átveszi őket most az adatbázisba?\r\n(A Paradox fájlok változatlanok maradnak.)")
+            QStringLiteral(
+                "A mappában olyan Paradox táblák vannak, amelyek az adatbázisban nincsenek:\r\n%1\r\n\r\n"
+                "Átveszi őket most az adatbázisba?\r\n(A Paradox fájlok változatlanok maradnak.)")
                 .arg(names.join(QStringLiteral("\r\n")));
         if (!AskConfirm(question, QStringLiteral("Megerősítés"), owner)) {
             Database::close(kImportConnection);

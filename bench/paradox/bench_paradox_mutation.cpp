@@ -52,7 +52,8 @@ int main(int argc, char* argv[])
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (QFileInfo(path).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0) tables.append(path);
+        if (QFileInfo(path).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0)
+            tables.append(path);
     }
     tables.sort();
 

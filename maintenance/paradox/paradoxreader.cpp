@@ -132,6 +132,11 @@ std::optional<ParadoxTable> readTable(const QString& dbPath, const ParadoxReader
     if (info.exists() && !info.isFile())
         return fail(QStringLiteral("Nem közönséges fájl, nem Paradox-tábla: %1").arg(shown));
 
+    // 65535 blocks of 32 KiB behind a header of at most 64 KiB: anything larger is no table,
+    // and is not read into memory.
+    if (info.exists() && info.size() > qint64(0xFFFF) * 32768 + 0x10000)
+        return fail(QStringLiteral("A fájl túl nagy egy Paradox-táblához: %1").arg(shown));
+
     QFile file(dbPath);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("A Paradox-tábla nem olvasható: %1").arg(shown));

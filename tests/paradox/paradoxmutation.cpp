@@ -57,11 +57,11 @@ QList<Mutation> mutations(const QByteArray& db, const QByteArray& mb, int random
         int offset;
         int bytes;
     };
-    const Field fields[] = {{"rekordhossz", 0x00, 2},   {"fejléchossz", 0x02, 2}, {"blokkméret", 0x05, 1},
-                            {"rekordszám", 0x06, 4},    {"blokkok", 0x0C, 2},     {"első blokk", 0x0E, 2},
-                            {"utolsó blokk", 0x10, 2},  {"mezőszám", 0x21, 2},    {"kulcsmezők", 0x23, 2},
-                            {"titkosítás", 0x25, 4},    {"verzió", 0x39, 1},      {"autoinc", 0x49, 4},
-                            {"titkosítás 2", 0x5C, 4},  {"kódlap", 0x6A, 2}};
+    const Field fields[] = {{"rekordhossz", 0x00, 2},  {"fejléchossz", 0x02, 2}, {"blokkméret", 0x05, 1},
+                            {"rekordszám", 0x06, 4},   {"blokkok", 0x0C, 2},     {"első blokk", 0x0E, 2},
+                            {"utolsó blokk", 0x10, 2}, {"mezőszám", 0x21, 2},    {"kulcsmezők", 0x23, 2},
+                            {"titkosítás", 0x25, 4},   {"verzió", 0x39, 1},      {"autoinc", 0x49, 4},
+                            {"titkosítás 2", 0x5C, 4}, {"kódlap", 0x6A, 2}};
     for (const Field& f : fields) {
         for (const quint32 v : {0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xFF00FF00u}) {
             QByteArray bytes = le32(v).left(f.bytes);
@@ -84,7 +84,8 @@ QList<Mutation> mutations(const QByteArray& db, const QByteArray& mb, int random
         const qsizetype at = headerSize + qsizetype(block) * blockSize;
         if (at + 6 > db.size()) break;
         for (const int part : {0, 2, 4})
-            for (const quint16 v : {quint16(0), quint16(0xFFFF), quint16(0x7FFF), quint16(0x8000), quint16(1)})
+            for (const quint16 v :
+                 {quint16(0), quint16(0xFFFF), quint16(0x7FFF), quint16(0x8000), quint16(1)})
                 addDb(QStringLiteral("%1. blokk +%2 = %3").arg(block + 1).arg(part).arg(v),
                       withBytes(db, at + part, le16(v)));
     }

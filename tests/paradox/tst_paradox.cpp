@@ -12,10 +12,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -1123,15 +1123,16 @@ void TestParadox::damagedHeaderEndsInTime_data()
                           "mtdemo/KRENTAL.DB"})
         QTest::newRow(qPrintable(QStringLiteral("%1 encryption mark").arg(QLatin1String(t))))
             << QStringLiteral("paradoxdriver/") + QLatin1String(t) << 0x25 << mark << true;
-    QTest::newRow("blocks beyond the file") << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x0C << le(0xFFFF, 2) << true;
+    QTest::newRow("blocks beyond the file")
+        << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x0C << le(0xFFFF, 2) << true;
     QTest::newRow("first block beyond the file")
         << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x0E << le(0x7FFF, 2) << true;
     QTest::newRow("record size huge") << "paradoxdriver/db/CUSTOMER.DB" << 0x00 << le(0xFFFF, 2) << true;
     QTest::newRow("header size huge") << "paradoxdriver/db/CUSTOMER.DB" << 0x02 << le(0xFFFF, 2) << true;
     QTest::newRow("field count huge") << "pxlib/TypSammlung.DB" << 0x21 << le(0x7FFF, 2) << true;
     QTest::newRow("record count huge") << "pxlib/TypSammlung.DB" << 0x06 << le(0x7FFFFFFF, 4) << false;
-    QTest::newRow("bytes FF 00 FF 00 at the key") << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x25
-                                                  << QByteArray("\xff\x00\xff\x00", 4) << true;
+    QTest::newRow("bytes FF 00 FF 00 at the key")
+        << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x25 << QByteArray("\xff\x00\xff\x00", 4) << true;
 }
 
 // A damaged header ends the import of its table within a bounded time, with a message.
@@ -1149,7 +1150,8 @@ void TestParadox::damagedHeaderEndsInTime()
     const ParadoxMutation::Mutation m{QStringLiteral("test"), withBytesAt(original, offset, bytes),
                                       QFileInfo::exists(mbPath) ? contents(mbPath) : QByteArray()};
     QTemporaryDir dir;
-    const auto result = ParadoxMutation::runProbe(QStringLiteral(PARADOX_PROBE), dir.path(), m, ProbeTimeoutMs);
+    const auto result =
+        ParadoxMutation::runProbe(QStringLiteral(PARADOX_PROBE), dir.path(), m, ProbeTimeoutMs);
     QVERIFY2(result.outcome == ParadoxMutation::Outcome::Refused ||
                  (!refused && result.outcome == ParadoxMutation::Outcome::Read),
              qPrintable(ParadoxMutation::outcomeName(result.outcome) + QLatin1String(": ") + result.output));
@@ -1161,20 +1163,23 @@ void TestParadox::mutationsEndInTime()
 {
     QTemporaryDir dir;
     int runs = 0;
-    for (const char* t : {"paradoxdriver/mtdemo/AMOUNT.DB", "paradoxdriver/db/CUSTOMER.DB", "pxlib/TypSammlung.DB"}) {
+    for (const char* t :
+         {"paradoxdriver/mtdemo/AMOUNT.DB", "paradoxdriver/db/CUSTOMER.DB", "pxlib/TypSammlung.DB"}) {
         const QString path = fixture(QLatin1String(t));
         QString mbPath = path;
         mbPath.chop(2);
         mbPath += QStringLiteral("MB");
-        const auto list = ParadoxMutation::mutations(contents(path), QFileInfo::exists(mbPath) ? contents(mbPath) : QByteArray(),
-                                                     8, 20261212);
+        const auto list = ParadoxMutation::mutations(
+            contents(path), QFileInfo::exists(mbPath) ? contents(mbPath) : QByteArray(), 8, 20261212);
         for (qsizetype i = 0; i < list.size(); i += 7) {
-            const auto r = ParadoxMutation::runProbe(QStringLiteral(PARADOX_PROBE), dir.path(), list[i], ProbeTimeoutMs);
+            const auto r =
+                ParadoxMutation::runProbe(QStringLiteral(PARADOX_PROBE), dir.path(), list[i], ProbeTimeoutMs);
             ++runs;
-            QVERIFY2(r.outcome == ParadoxMutation::Outcome::Read || r.outcome == ParadoxMutation::Outcome::Refused,
+            QVERIFY2(r.outcome == ParadoxMutation::Outcome::Read ||
+                         r.outcome == ParadoxMutation::Outcome::Refused,
                      qPrintable(QStringLiteral("%1, %2: %3 %4")
-                                    .arg(QLatin1String(t), list[i].name, ParadoxMutation::outcomeName(r.outcome),
-                                         r.output)));
+                                    .arg(QLatin1String(t), list[i].name,
+                                         ParadoxMutation::outcomeName(r.outcome), r.output)));
         }
     }
     QVERIFY(runs > 30);
@@ -1296,12 +1301,14 @@ void TestParadox::outOfRangeDatesReported()
     QFETCH(QVariant, value);
     QFETCH(QString, shown);
     const bool stamp = value.typeId() == QMetaType::QDateTime;
-    const QList<ParadoxField> fields = {{QStringLiteral("sor"), T::Long, 4},
-                                        {QStringLiteral("mikor"), stamp ? T::Timestamp : T::Date, stamp ? 8 : 4}};
-    const QVariant good = stamp ? QVariant(QDateTime(QDate(2000, 1, 2), QTime(3, 4), Qt::UTC)) : QVariant(QDate(2000, 1, 2));
-    const ParadoxTable table = memoryTable(QStringLiteral("Napok"), fields, 1,
-                                           {{QVariant::fromValue<qint64>(1), good},
-                                            {QVariant::fromValue<qint64>(2), value}});
+    const QList<ParadoxField> fields = {
+        {QStringLiteral("sor"), T::Long, 4},
+        {QStringLiteral("mikor"), stamp ? T::Timestamp : T::Date, stamp ? 8 : 4}};
+    const QVariant good =
+        stamp ? QVariant(QDateTime(QDate(2000, 1, 2), QTime(3, 4), Qt::UTC)) : QVariant(QDate(2000, 1, 2));
+    const ParadoxTable table =
+        memoryTable(QStringLiteral("Napok"), fields, 1,
+                    {{QVariant::fromValue<qint64>(1), good}, {QVariant::fromValue<qint64>(2), value}});
     QTemporaryDir dir;
     Engine::Database::open(ImportCheck, dir.path(), Engine::Database::OpenMode::CreateIfMissing);
     QString error;
@@ -1329,18 +1336,23 @@ void TestParadox::outOfRangeDatesOfFixture()
     QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
     const QString warnings = textsOfKind(rec, MsgKind::Warning).join(QLatin1Char('\n'));
     QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum” mezőjében")), qPrintable(warnings));
-    QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum/Zeit” mezőjében")), qPrintable(warnings));
+    QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum/Zeit” mezőjében")),
+             qPrintable(warnings));
     QCOMPARE(textsOfKind(rec, MsgKind::Confirm).size(), 1);
     QVERIFY(textsOfKind(rec, MsgKind::Confirm).first().contains(QLatin1String("TypSammlung.DB")));
     Engine::Database::open(ImportCheck, folder);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM typsammlung WHERE Datum = '' OR \"Datum/Zeit\" LIKE 'T%'")).toInt(), 0);
+    QCOMPARE(scalar(QStringLiteral(
+                        "SELECT count(*) FROM typsammlung WHERE Datum = '' OR \"Datum/Zeit\" LIKE 'T%'"))
+                 .toInt(),
+             0);
     const auto read = readTable(fixture(QStringLiteral("pxlib/TypSammlung.DB")));
     QVERIFY(read);
     const int datum = read->fieldIndex(QStringLiteral("Datum"));
     int empty = 0;
     for (const auto& row : read->rows)
         empty += row[datum].isNull() ? 1 : 0;
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM typsammlung WHERE Datum IS NULL")).toInt(), empty + 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM typsammlung WHERE Datum IS NULL")).toInt(),
+             empty + 1);
 }
 
 // A key that an earlier row holds gets the next free number; every row comes over and the
@@ -1349,14 +1361,17 @@ void TestParadox::takenKeysRenumbered()
 {
     QTemporaryDir dir;
     const QString folder = newFolder(dir, QStringLiteral("regi"));
-    const QList<ParadoxField> fields = {{QStringLiteral("az"), T::Long, 4}, {QStringLiteral("cim"), T::Alpha, 40}};
+    const QList<ParadoxField> fields = {{QStringLiteral("az"), T::Long, 4},
+                                        {QStringLiteral("cim"), T::Alpha, 40}};
     const auto row = [](qint64 az, const char* cim) {
         return QVector<QVariant>{QVariant::fromValue<qint64>(az), QString::fromUtf8(cim)};
     };
-    const QList<QVector<QVariant>> rows = {row(1, "Egri csillagok"), row(2, "Tüskevár"), row(2, "Légy jó mindhalálig"),
-                                           row(6, "Abigél"), row(1, "A Pál utcai fiúk")};
+    const QList<QVector<QVariant>> rows = {row(1, "Egri csillagok"), row(2, "Tüskevár"),
+                                           row(2, "Légy jó mindhalálig"), row(6, "Abigél"),
+                                           row(1, "A Pál utcai fiúk")};
     QString error;
-    QVERIFY2(ParadoxWriter::write(QDir(folder).filePath(QStringLiteral("konyv.DB")), fields, 1, rows, 1250, &error),
+    QVERIFY2(ParadoxWriter::write(QDir(folder).filePath(QStringLiteral("konyv.DB")), fields, 1, rows, 1250,
+                                  &error),
              qPrintable(error));
     MessageRecorder rec;
     rec.answers = {true};
@@ -1369,7 +1384,9 @@ void TestParadox::takenKeysRenumbered()
                  report.first().contains(QStringLiteral("1 → 8 (5. sor)")),
              qPrintable(report.first()));
     Engine::Database::open(ImportCheck, folder);
-    QCOMPARE(scalar(QStringLiteral("SELECT group_concat(az || ':' || cim, '|') FROM (SELECT * FROM konyv ORDER BY az)")).toString(),
+    QCOMPARE(scalar(QStringLiteral(
+                        "SELECT group_concat(az || ':' || cim, '|') FROM (SELECT * FROM konyv ORDER BY az)"))
+                 .toString(),
              QStringLiteral("1:Egri csillagok|2:Tüskevár|6:Abigél|7:Légy jó mindhalálig|8:A Pál utcai fiúk"));
 }
 
@@ -1381,8 +1398,9 @@ void TestParadox::takenTextKeysReported()
     const auto row = [](qint64 k, const char* d) {
         return QVector<QVariant>{QVariant::fromValue<qint64>(k), QString::fromUtf8(d)};
     };
-    const ParadoxTable table = memoryTable(QStringLiteral("megj"), fields, 2,
-                                           {row(1, "borító.jpg"), row(1, "borító.jpg"), row(2, "borító.jpg")});
+    const ParadoxTable table =
+        memoryTable(QStringLiteral("megj"), fields, 2,
+                    {row(1, "borító.jpg"), row(1, "borító.jpg"), row(2, "borító.jpg")});
     QTemporaryDir dir;
     Engine::Database::open(ImportCheck, dir.path(), Engine::Database::OpenMode::CreateIfMissing);
     QString error;
@@ -1390,7 +1408,8 @@ void TestParadox::takenTextKeysReported()
     QVERIFY2(Maintenance::ImportParadoxTable(ImportCheck, table, &error, &report), qPrintable(error));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM megj")).toInt(), 2);
     QCOMPARE(report.warnings.size(), 1);
-    QVERIFY2(report.warnings.first().contains(QStringLiteral("2. sor (1, borító.jpg)")), qPrintable(report.warnings.first()));
+    QVERIFY2(report.warnings.first().contains(QStringLiteral("2. sor (1, borító.jpg)")),
+             qPrintable(report.warnings.first()));
 }
 
 void TestParadox::folderWithoutCatalogue_data()
@@ -1463,7 +1482,8 @@ void TestParadox::restoredTableOfferedAgain()
     clickVersionChange(w, folder);
     const MsgRecord* offer = firstOfKind(rec, MsgKind::Confirm);
     QVERIFY2(offer, qPrintable(rec.texts().join('\n')));
-    QVERIFY2(offer->text.contains(QLatin1String("konyv.DB")) && !offer->text.contains(QLatin1String("kiado.DB")),
+    QVERIFY2(offer->text.contains(QLatin1String("konyv.DB")) &&
+                 !offer->text.contains(QLatin1String("kiado.DB")),
              qPrintable(offer->text));
     QVERIFY2(rec.texts().contains(QStringLiteral("Verzióváltás kész")), qPrintable(rec.texts().join('\n')));
     int expected = 0;
