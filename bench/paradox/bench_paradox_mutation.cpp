@@ -1,6 +1,6 @@
 // Imports damaged copies of every Paradox fixture (cuts, flipped header and block bytes,
 // huge counts and lengths, random changes), each in a child process with a time limit,
-// and prints every crash and hang. Exit 1 when there was any.
+// and prints every crash and hang. Exit 1 when there was any, 2 when a child could not start.
 //   bench_paradox_mutation [random mutations per table, default 200] [seconds per file, default 10]
 //   LEROVANI_PARADOX_FIXTURES=<folder> to use other tables than the shared fixtures.
 
@@ -61,6 +61,7 @@ int main(int argc, char* argv[])
     int read = 0;
     int refused = 0;
     int faults = 0;
+    int notRun = 0;
     QElapsedTimer timer;
     timer.start();
     for (const QString& table : tables) {
@@ -75,6 +76,10 @@ int main(int argc, char* argv[])
                 ++read;
             } else if (r.outcome == Outcome::Refused) {
                 ++refused;
+            } else if (r.outcome == Outcome::NotRun) {
+                ++notRun;
+                std::printf("%s: %s: not run: %s\n", qPrintable(table), qPrintable(m.name),
+                            qPrintable(r.output));
             } else {
                 ++faults;
                 std::printf("%s: %s: %s\n%s\n", qPrintable(table), qPrintable(m.name),
@@ -87,7 +92,7 @@ int main(int argc, char* argv[])
         std::printf("%-60s %5d mutations\n", qPrintable(table.mid(root.size() + 1)), int(list.size()));
         std::fflush(stdout);
     }
-    std::printf("%d imports: %d read, %d refused, %d crashed or hung; %.1f s\n", runs, read, refused, faults,
-                double(timer.elapsed()) / 1000.0);
-    return faults ? 1 : 0;
+    std::printf("%d imports: %d read, %d refused, %d crashed or hung, %d not started; %.1f s\n", runs, read,
+                refused, faults, notRun, double(timer.elapsed()) / 1000.0);
+    return faults ? 1 : notRun ? 2 : 0;
 }
