@@ -19,9 +19,9 @@ FileDialogHook& fileDialogHook()
     return hook;
 }
 
-bool showBox(MsgKind kind, const QString& caption, const QString& msg, QWidget* owner)
+bool showBox(MsgKind kind, const QString& caption, const QString& msg, QWidget* owner, bool defaultYes = true)
 {
-    if (messageHook()) return messageHook()(MsgRecord{kind, caption, msg});
+    if (messageHook()) return messageHook()(MsgRecord{kind, caption, msg, defaultYes});
 
     QMessageBox::Icon icon = QMessageBox::Information;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -49,7 +49,7 @@ bool showBox(MsgKind kind, const QString& caption, const QString& msg, QWidget* 
     QMessageBox box(icon, caption, msg, buttons, owner);
     box.setTextFormat(Qt::PlainText); // names, titles and paths in the text are never markup
     box.setObjectName(QStringLiteral("MessageBox"));
-    if (kind == MsgKind::Confirm) box.setDefaultButton(QMessageBox::Yes);
+    if (kind == MsgKind::Confirm) box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     const int result = box.exec();
     if (active) {
         active->raise();
@@ -63,6 +63,11 @@ bool showBox(MsgKind kind, const QString& caption, const QString& msg, QWidget* 
 bool AskConfirm(const QString& msg, const QString& caption, QWidget* owner)
 {
     return showBox(MsgKind::Confirm, caption, msg, owner);
+}
+
+bool AskConfirmDefaultNo(const QString& msg, const QString& caption, QWidget* owner)
+{
+    return showBox(MsgKind::Confirm, caption, msg, owner, false);
 }
 
 void ShowError(const QString& msg, QWidget* owner)

@@ -9,6 +9,8 @@ class QWidget;
 // Every question and error of the programs reaches the user through these boxes.
 // Button texts come from Qt's Hungarian translation, which the programs install.
 bool AskConfirm(const QString& msg, const QString& caption, QWidget* owner = nullptr);
+// The same question with Nem as the default button, where Enter must not choose the risky answer.
+bool AskConfirmDefaultNo(const QString& msg, const QString& caption, QWidget* owner = nullptr);
 void ShowError(const QString& msg, QWidget* owner = nullptr);
 void ShowWarning(const QString& msg, QWidget* owner = nullptr);
 void ShowInfo(const QString& msg, QWidget* owner = nullptr);
@@ -20,6 +22,7 @@ struct MsgRecord
     MsgKind kind;
     QString caption;
     QString text;
+    bool defaultYes = true; // Confirm: the button Enter presses
 };
 
 // A hook answers in place of the user (tests); its result is the Yes of a Confirm and is

@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "messages.h"
 #include "paradoxreader.h"
+#include "rawnames.h"
 #include "textutil.h"
 
 #include <QDate>
@@ -17,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
+
+#include <algorithm>
 
 using Engine::Database;
 using Engine::DbError;
@@ -231,18 +234,46 @@ QString localType(const ParadoxField& f)
     }
 }
 
+// Dates the engine can keep: ISO text has room for the years 1 to 9999 only.
+bool storableDate(const QDate& d)
+{
+    return d.isValid() && d.year() >= 1 && d.year() <= 9999;
+}
+
+// A date as the user reads it, also one before the year 1 (QDate has no year 0).
+QString shownDate(const QDate& d)
+{
+    const QString dayMonth = QStringLiteral("%1. %2.")
+                                 .arg(d.month(), 2, 10, QLatin1Char('0'))
+                                 .arg(d.day(), 2, 10, QLatin1Char('0'));
+    if (d.year() < 1) return QStringLiteral("i. e. %1. %2").arg(-d.year()).arg(dayMonth);
+    return QStringLiteral("%1. %2").arg(d.year()).arg(dayMonth);
+}
+
 // A read value as the engine stores it: dates and times as ISO text, flags as 0/1.
-QVariant storageValue(char pxType, const QVariant& v)
+// *unstorable is set (and null returned) for a date outside the years the engine keeps.
+QVariant storageValue(char pxType, const QVariant& v, QString* unstorable)
 {
     if (!v.isValid() || v.isNull()) return QVariant();
     switch (pxType) {
-    case ParadoxType::Date:
-        return v.toDate().toString(Qt::ISODate);
+    case ParadoxType::Date: {
+        const QDate d = v.toDate();
+        if (!storableDate(d)) {
+            *unstorable = shownDate(d);
+            return QVariant();
+        }
+        return d.toString(Qt::ISODate);
+    }
     case ParadoxType::Time:
         return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     case ParadoxType::Timestamp: {
         // Wall-clock time as stored; no time zone may move it.
         const QDateTime t = v.toDateTime();
+        if (!storableDate(t.date())) {
+            *unstorable =
+                shownDate(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
+            return QVariant();
+        }
         return t.date().toString(Qt::ISODate) + QLatin1Char('T') +
                t.time().toString(QStringLiteral("HH:mm:ss.zzz"));
     }
@@ -251,6 +282,21 @@ QVariant storageValue(char pxType, const QVariant& v)
     default:
         return v.typeId() == QMetaType::QString ? QVariant(ToCrLf(v.toString())) : v;
     }
+}
+
+bool isIntegerType(char pxType)
+{
+    return pxType == ParadoxType::Short || pxType == ParadoxType::Long || pxType == ParadoxType::AutoInc;
+}
+
+constexpr int MaxListed = 20;
+
+// The first entries in full, then how many more.
+QString listed(const QStringList& entries)
+{
+    QString text = entries.mid(0, MaxListed).join(QStringLiteral(", "));
+    if (entries.size() > MaxListed) text += QStringLiteral(" és további %1").arg(entries.size() - MaxListed);
+    return text;
 }
 
 QString nativeName(const QString& path)
@@ -262,12 +308,19 @@ QString nativeName(const QString& path)
 
 QStringList ParadoxTableFiles(const QString& folder)
 {
+    // Not only the readable ones: a table that cannot be read must be named, not passed over.
     QDir dir(folder);
     QStringList out;
-    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files | QDir::Readable,
-                                                 QDir::Name | QDir::IgnoreCase))
-        if (fi.suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0)
+    for (const QFileInfo& fi :
+         dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files | QDir::System | QDir::Hidden,
+                           QDir::Name | QDir::IgnoreCase))
+        if (fi.suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0 && !fi.isDir())
             out.append(fi.absoluteFilePath());
+    // Named on an old system in its code page: listed to be reported, as it cannot be opened.
+    for (const QString& name : UndecodableFileNames(folder))
+        if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) out.append(dir.absoluteFilePath(name));
+    std::sort(out.begin(), out.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return out;
 }
 
@@ -281,8 +334,12 @@ QString ImportWorkFolder(const QString& folder)
     return QDir(folder).filePath(QStringLiteral("lerovani.import"));
 }
 
-bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QString* error)
+bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QString* error,
+                        TableImportReport* report)
 {
+    TableImportReport unused;
+    if (!report) report = &unused;
+    *report = TableImportReport();
     const QString name = table.tableName.toLower();
     if (name.isEmpty() || name.startsWith(QLatin1String("sqlite_"))) {
         *error = QStringLiteral("A tábla neve nem használható: %1").arg(table.tableName);
@@ -318,9 +375,30 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
         defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", "))));
     }
 
+    // A one-field integer key taken by an earlier row (a damaged or hand-edited table can
+    // hold such rows) is replaced by the next free number, so that no row stays out.
+    const bool numberedKey = keyCount == 1 && isIntegerType(table.fields[0].pxType);
+    QSet<qint64> takenKeys;
+    qint64 nextKey = 1;
+    if (numberedKey) {
+        for (const QVector<QVariant>& row : table.rows) {
+            if (row.isEmpty() || row[0].isNull()) continue;
+            const qint64 k = row[0].toLongLong();
+            takenKeys.insert(k);
+            nextKey = qMax(nextKey, k + 1);
+        }
+    }
+    QSet<qint64> usedKeys;
+    QStringList renumbered;
+    QStringList duplicates; // rows of a key that cannot be renumbered
+    int badDates = 0;
+
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks.append(QStringLiteral("?"));
+    const QString fileLabel = QFileInfo(table.fileName).fileName().isEmpty()
+                                  ? table.tableName
+                                  : QFileInfo(table.fileName).fileName();
     try {
         Database::begin(connection);
         Database::exec(
@@ -338,12 +416,47 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
         qint64 rowNumber = 0;
         for (const QVector<QVariant>& row : table.rows) {
             ++rowNumber;
-            for (int i = 0; i < n; ++i)
-                insert.bindValue(i, i < row.size() ? storageValue(types[i], row[i]) : QVariant());
-            if (!insert.exec())
-                throw DbError(QStringLiteral("%1. sor: %2")
-                                  .arg(rowNumber)
-                                  .arg(Database::errorText(insert.lastError())));
+            for (int i = 0; i < n; ++i) {
+                QString unstorable;
+                QVariant value = i < row.size() ? storageValue(types[i], row[i], &unstorable) : QVariant();
+                if (!unstorable.isEmpty() && ++badDates <= MaxListed)
+                    report->warnings.append(
+                        QStringLiteral(
+                            "A(z) %1 tábla %2. rekordjának „%3” mezőjében az 1–9999. éveken kívüli "
+                            "dátum van (%4), amelyet az adatbázis nem tud tárolni; üresen került be.")
+                            .arg(fileLabel)
+                            .arg(rowNumber)
+                            .arg(table.fields[i].name, unstorable));
+                if (i == 0 && numberedKey && !value.isNull()) {
+                    const qint64 k = value.toLongLong();
+                    if (usedKeys.contains(k)) {
+                        while (takenKeys.contains(nextKey))
+                            ++nextKey;
+                        value = nextKey;
+                        takenKeys.insert(nextKey);
+                        renumbered.append(
+                            QStringLiteral("%1 → %2 (%3. sor)").arg(k).arg(nextKey).arg(rowNumber));
+                        ++nextKey;
+                    }
+                    usedKeys.insert(value.toLongLong());
+                }
+                insert.bindValue(i, value);
+            }
+            if (!insert.exec()) {
+                const QSqlError e = insert.lastError();
+                // Only a key this row shares with an earlier one leaves the row out (reported);
+                // anything else refuses the table.
+                const bool duplicate = !numberedKey && keyCount > 0 &&
+                                       e.nativeErrorCode().toInt() % 256 == 19 /* SQLITE_CONSTRAINT */ &&
+                                       e.databaseText().contains(QLatin1String("UNIQUE"));
+                if (!duplicate)
+                    throw DbError(QStringLiteral("%1. sor: %2").arg(rowNumber).arg(Database::errorText(e)));
+                QStringList key;
+                for (int i = 0; i < keyCount && i < row.size(); ++i)
+                    key.append(row[i].toString());
+                duplicates.append(
+                    QStringLiteral("%1. sor (%2)").arg(rowNumber).arg(key.join(QStringLiteral(", "))));
+            }
         }
         insert.finish();
         if (keyCount > 0 && !plainKey) {
@@ -358,10 +471,170 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
         Database::commit(connection);
     } catch (const DbError& e) {
         Database::rollback(connection);
+        *report = TableImportReport();
         *error = e.message();
         return false;
     }
+    if (badDates > MaxListed)
+        report->warnings.append(
+            QStringLiteral("A(z) %1 táblában további %2 ilyen dátum van, ezek is üresen kerültek be.")
+                .arg(fileLabel)
+                .arg(badDates - MaxListed));
+    if (!duplicates.isEmpty())
+        report->warnings.append(
+            QStringLiteral("A(z) %1 táblában %2 sor kulcsa egy korábbi soréval azonos, ezek "
+                           "nem kerültek át: %3")
+                .arg(fileLabel)
+                .arg(duplicates.size())
+                .arg(listed(duplicates)));
+    if (!renumbered.isEmpty()) {
+        if (name == QLatin1String("konyv"))
+            report->renumbered =
+                QStringLiteral("%1 tétel új azonosítót kapott, mert a régi már foglalt volt: %2")
+                    .arg(renumbered.size())
+                    .arg(listed(renumbered));
+        else
+            report->renumbered =
+                QStringLiteral(
+                    "A(z) %1 táblában %2 sor új kulcsot (%3) kapott, mert a régi már foglalt volt: %4")
+                    .arg(fileLabel)
+                    .arg(renumbered.size())
+                    .arg(table.fields[0].name, listed(renumbered));
+    }
     return true;
+}
+
+namespace {
+
+// One run of bringing Paradox tables into a database, whatever the database is.
+class TableImporter
+{
+public:
+    TableImporter(const QString& connection, const Progress& progress, QWidget* owner)
+        : m_connection(connection), m_progress(progress), m_owner(owner)
+    {
+    }
+
+    void importFiles(const QStringList& files, const QSet<QString>& namesTaken)
+    {
+        m_names = namesTaken;
+        m_progress.max(int(files.size()));
+        for (const QString& path : files)
+            importFile(path);
+    }
+
+    QStringList imported;
+    QStringList missing;
+    QStringList incomplete; // in, but something had to be left out
+    QStringList renumbered;
+    QSet<QString> importedNames;
+
+    bool complete() const { return missing.isEmpty() && incomplete.isEmpty() && renumbered.isEmpty(); }
+
+    // Everything the user must know before deciding, each table named.
+    QString summary() const
+    {
+        QString text;
+        if (!missing.isEmpty())
+            text += QStringLiteral("A következő táblák nem kerültek át az adatbázisba:\r\n%1\r\n\r\n")
+                        .arg(missing.join(QStringLiteral("\r\n")));
+        if (!incomplete.isEmpty())
+            text += QStringLiteral(
+                        "A következő táblák hiányosan kerültek át (lásd a figyelmeztetéseket):\r\n%1\r\n\r\n")
+                        .arg(incomplete.join(QStringLiteral("\r\n")));
+        for (const QString& r : renumbered)
+            text += r + QStringLiteral("\r\n\r\n");
+        return text;
+    }
+
+private:
+    void fail(const QString& path, const QString& why)
+    {
+        ShowError(QStringLiteral("A(z) %1 tábla nem vehető át:\r\n%2").arg(nativeName(path), why), m_owner);
+        missing.append(QFileInfo(path).fileName());
+    }
+
+    void importFile(const QString& path)
+    {
+        const QString file = QFileInfo(path).fileName();
+        m_progress.advance();
+        m_progress.show(QStringLiteral("Paradox tábla átvétele: ") + file);
+        // A name the system could not decode names no file that can be opened again.
+        if (file.contains(QChar::ReplacementCharacter)) {
+            fail(path, QStringLiteral("A fájl neve olyan betűket tartalmaz, amelyeket a rendszer nem tud "
+                                      "olvasni. Nevezze át a fájlt (és a hozzá tartozó .MB fájlt), majd "
+                                      "indítsa újra a verzióváltást."));
+            return;
+        }
+
+        QString error;
+        const std::optional<ParadoxTable> header = ParadoxReader::readHeader(path, &error);
+        if (!header) {
+            fail(path, error);
+            return;
+        }
+        const QString name = header->tableName.toLower();
+        if (m_names.contains(name)) {
+            fail(path, QStringLiteral("Egy azonos nevű tábla (%1) már van az adatbázisban.").arg(name));
+            return;
+        }
+        ParadoxReader::ReadOptions options;
+        if (!ParadoxReader::isCodePagePlausible(header->headerCodePage)) {
+            int page = m_chosenPages.value(header->headerCodePage, 0);
+            if (page == 0) page = AskCodePage(path, header->headerCodePage, m_owner);
+            if (page == 0) {
+                fail(path, QStringLiteral("Nem lett kódlap választva a tábla szövegeihez."));
+                return;
+            }
+            m_chosenPages.insert(header->headerCodePage, page);
+            options.codePageOverride = page;
+        }
+        const std::optional<ParadoxTable> table = ParadoxReader::read(path, options, &error);
+        if (!table) {
+            fail(path, error);
+            return;
+        }
+        TableImportReport report;
+        if (!ImportParadoxTable(m_connection, *table, &error, &report)) {
+            fail(path, error);
+            return;
+        }
+        const QStringList warnings = table->warnings + report.warnings;
+        if (!warnings.isEmpty()) {
+            ShowWarning(warnings.join(QStringLiteral("\r\n")), m_owner);
+            incomplete.append(file);
+        }
+        if (!report.renumbered.isEmpty()) renumbered.append(report.renumbered);
+        m_names.insert(name);
+        importedNames.insert(name);
+        imported.append(file);
+    }
+
+    QString m_connection;
+    const Progress& m_progress;
+    QWidget* m_owner;
+    QSet<QString> m_names;
+    QHash<int, int> m_chosenPages; // header code page -> the user's answer, asked once per run
+};
+
+bool isCatalogueTable(const QString& path)
+{
+    return QFileInfo(path).completeBaseName().compare(QLatin1String("konyv"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// Said when the user chose to keep nothing, so that this ending too is told.
+static QString notKeptText()
+{
+    return QStringLiteral("Új adatbázis nem jött létre, a verzióváltás nem történt meg. A Paradox fájlok "
+                          "változatlanok.");
+}
+
+bool HoldsParadoxCatalogue(const QString& folder)
+{
+    const QStringList files = ParadoxTableFiles(folder);
+    return std::any_of(files.cbegin(), files.cend(), isCatalogueTable);
 }
 
 bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidget* owner)
@@ -388,80 +661,28 @@ bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidge
         return false;
     }
 
-    progress.max(int(files.size()));
-    QStringList imported;
-    QStringList missing;
-    QStringList incomplete; // in, but the reader had to leave something out
-    QSet<QString> names;
-    QHash<int, int> chosenPages; // header code page -> the user's answer, asked once per run
-    for (const QString& path : files) {
-        const QString file = QFileInfo(path).fileName();
-        progress.advance();
-        progress.show(QStringLiteral("Paradox tábla átvétele: ") + file);
-        auto fail = [&](const QString& why) {
-            ShowError(QStringLiteral("A(z) %1 tábla nem vehető át:\r\n%2").arg(nativeName(path), why), owner);
-            missing.append(file);
-        };
-
-        QString error;
-        const std::optional<ParadoxTable> header = ParadoxReader::readHeader(path, &error);
-        if (!header) {
-            fail(error);
-            continue;
-        }
-        const QString name = header->tableName.toLower();
-        if (names.contains(name)) {
-            fail(QStringLiteral("Egy azonos nevű tábla (%1) már átkerült.").arg(name));
-            continue;
-        }
-        ParadoxReader::ReadOptions options;
-        if (!ParadoxReader::isCodePagePlausible(header->headerCodePage)) {
-            int page = chosenPages.value(header->headerCodePage, 0);
-            if (page == 0) page = AskCodePage(path, header->headerCodePage, owner);
-            if (page == 0) {
-                fail(QStringLiteral("Nem lett kódlap választva a tábla szövegeihez."));
-                continue;
-            }
-            chosenPages.insert(header->headerCodePage, page);
-            options.codePageOverride = page;
-        }
-        const std::optional<ParadoxTable> table = ParadoxReader::read(path, options, &error);
-        if (!table) {
-            fail(error);
-            continue;
-        }
-        if (!ImportParadoxTable(kImportConnection, *table, &error)) {
-            fail(error);
-            continue;
-        }
-        if (!table->warnings.isEmpty()) {
-            ShowWarning(table->warnings.join(QStringLiteral("\r\n")), owner);
-            incomplete.append(file);
-        }
-        names.insert(name);
-        imported.append(file);
-    }
+    TableImporter importer(kImportConnection, progress, owner);
+    importer.importFiles(files, {});
     Database::close(kImportConnection);
 
-    if (imported.isEmpty()) {
+    if (importer.imported.isEmpty()) {
         ShowError(QStringLiteral("Egyetlen Paradox tábla sem vehető át, az új adatbázis nem jött létre.\r\n"
                                  "A Paradox fájlok változatlanok."),
                   owner);
         discard();
         return false;
     }
-    if (!missing.isEmpty() || !incomplete.isEmpty()) {
-        QString text;
-        if (!missing.isEmpty())
-            text += QStringLiteral("A következő táblák nem kerültek át az új adatbázisba:\r\n%1\r\n\r\n")
-                        .arg(missing.join(QStringLiteral("\r\n")));
-        if (!incomplete.isEmpty())
+    if (!importer.complete()) {
+        QString text = importer.summary();
+        if (std::any_of(files.cbegin(), files.cend(), isCatalogueTable) &&
+            !importer.importedNames.contains(QStringLiteral("konyv")))
             text += QStringLiteral(
-                        "A következő táblák hiányosan kerültek át (lásd a figyelmeztetéseket):\r\n%1\r\n\r\n")
-                        .arg(incomplete.join(QStringLiteral("\r\n")));
-        text += QStringLiteral("Megtartja az új adatbázist?\r\n(A Paradox fájlok változatlanok maradnak.)");
-        if (!AskConfirm(text, QStringLiteral("Megerősítés"), owner)) {
+                "A katalógus tételei (konyv tábla) nélkül az új adatbázis nem használható.\r\n");
+        text += QStringLiteral("Megtartja az új adatbázist?\r\n(A Paradox fájlok változatlanok maradnak; "
+                               "ha nem tartja meg, a hibák javítása után a verzióváltás újra átveszi őket.)");
+        if (!AskConfirmDefaultNo(text, QStringLiteral("Megerősítés"), owner)) {
             discard();
+            ShowInfo(notKeptText(), owner);
             return false;
         }
     }
@@ -473,6 +694,93 @@ bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidge
     }
     discard();
     return true;
+}
+
+bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, QWidget* owner)
+{
+    if (HoldsParadoxCatalogue(folder)) return ImportParadoxFolder(folder, progress, owner);
+    QStringList names;
+    for (const QString& path : ParadoxTableFiles(folder))
+        names.append(QFileInfo(path).fileName());
+    const QString text =
+        QStringLiteral("A mappában nincs Lerovani katalógus: hiányzik a tételeket tartalmazó konyv tábla "
+                       "(konyv.DB). A mappában ezek a Paradox táblák vannak:\r\n%1\r\n\r\n"
+                       "Ellenőrizze, hogy jó mappát adott-e meg.\r\n\r\n"
+                       "Átveszi mégis ezeket a táblákat egy új adatbázisba? (Verzióváltás nem történik, "
+                       "a Paradox fájlok változatlanok maradnak.)")
+            .arg(listed(names));
+    if (!AskConfirmDefaultNo(text, QStringLiteral("Megerősítés"), owner)) {
+        ShowInfo(notKeptText(), owner);
+        return false;
+    }
+    if (ImportParadoxFolder(folder, progress, owner))
+        ShowInfo(QStringLiteral("A táblák átkerültek az új adatbázisba. Katalógus nélkül verzióváltás nem "
+                                "történt."),
+                 owner);
+    return false;
+}
+
+QStringList MissingParadoxTables(const QString& folder, const QStringList& databaseTables)
+{
+    QSet<QString> present;
+    for (const QString& t : databaseTables)
+        present.insert(t.toLower());
+    QStringList out;
+    for (const QString& path : ParadoxTableFiles(folder)) {
+        QString error;
+        const auto header = ParadoxReader::readHeader(path, &error);
+        if (header && !present.contains(header->tableName.toLower())) out.append(path);
+    }
+    return out;
+}
+
+void OfferMissingParadoxTables(const QString& folder, const Progress& progress, QWidget* owner)
+{
+    if (ParadoxTableFiles(folder).isEmpty()) return;
+    try {
+        Database::open(kImportConnection, folder, Database::OpenMode::MustExist);
+    } catch (const DbError&) {
+        return; // the upgrade's own opening tells the user why
+    }
+    try {
+        const QStringList tables = Database::tableNames(kImportConnection);
+        const QStringList files = MissingParadoxTables(folder, tables);
+        if (files.isEmpty()) {
+            Database::close(kImportConnection);
+            return;
+        }
+        QStringList names;
+        for (const QString& path : files)
+            names.append(QFileInfo(path).fileName());
+        const QString question =
+            QStringLiteral(
+                "A mappában olyan Paradox táblák vannak, amelyek az adatbázisban nincsenek:\r\n%1\r\n\r\n"
+                "Átveszi őket most az adatbázisba?\r\n(A Paradox fájlok változatlanok maradnak.)")
+                .arg(names.join(QStringLiteral("\r\n")));
+        if (!AskConfirm(question, QStringLiteral("Megerősítés"), owner)) {
+            Database::close(kImportConnection);
+            return;
+        }
+        QSet<QString> taken;
+        for (const QString& t : tables)
+            taken.insert(t.toLower());
+        // Each table goes in whole, in its own transaction, or not at all.
+        TableImporter importer(kImportConnection, progress, owner);
+        importer.importFiles(files, taken);
+        Database::close(kImportConnection);
+        QString text;
+        if (!importer.imported.isEmpty())
+            text += QStringLiteral("Átkerült az adatbázisba:\r\n%1\r\n\r\n")
+                        .arg(importer.imported.join(QStringLiteral("\r\n")));
+        text += importer.summary();
+        if (importer.complete())
+            ShowInfo(text.trimmed(), owner);
+        else
+            ShowWarning(text.trimmed(), owner);
+    } catch (const DbError& e) {
+        Database::close(kImportConnection);
+        ShowError(e.message(), owner);
+    }
 }
 
 } // namespace Maintenance

@@ -15,17 +15,44 @@ QStringList ParadoxTableFiles(const QString& folder);
 // A folder of the older format: Paradox tables and no database of ours yet.
 bool IsParadoxFolder(const QString& folder);
 
+// What a table brought in whole still changed: values the database cannot hold (each
+// named by file, row and field) and keys given anew because an earlier row had them.
+struct TableImportReport
+{
+    QStringList warnings;
+    QString renumbered; // empty when every row kept its key
+};
+
 // Creates the table in the database open on connection, with the same (lower-case) table
 // name and field names, equivalent types, the key and every row, in one transaction: on
-// error nothing of it stays and false is returned with the reason.
-bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QString* error);
+// error nothing of it stays and false is returned with the reason. A row whose one-field
+// integer key an earlier row holds gets the next free number; with any other key such a
+// row stays out. Both are told in report.
+bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QString* error,
+                        TableImportReport* report = nullptr);
 
 // Copies every Paradox table of folder into a new database written beside them, which
 // becomes the folder's database only at the end: at once when every table went in whole,
-// otherwise when the user, told which tables are missing or came in incomplete, keeps it.
-// A code page the header does not give is asked once per header value. The Paradox files
-// are only read. True when the folder now has its database.
+// otherwise when the user, told which tables are missing or came in incomplete or changed,
+// keeps it (Nem is the default answer). A code page the header does not give is asked once
+// per header value. The Paradox files are only read. True when the folder now has its database.
 bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidget* owner);
+
+// The folder's Paradox tables include konyv, the table of the items.
+bool HoldsParadoxCatalogue(const QString& folder);
+
+// The version change's import: a folder with the catalogue is imported as
+// ImportParadoxFolder does. A folder without konyv holds no catalogue; the user is told so
+// and its tables are brought over only if they want them anyway. True when a catalogue
+// came over and the upgrade is to follow.
+bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, QWidget* owner);
+
+// The Paradox tables of folder (paths) whose table is none of databaseTables.
+QStringList MissingParadoxTables(const QString& folder, const QStringList& databaseTables);
+
+// When the folder's database lacks tables that its Paradox files hold (a table that could
+// not be read at the import and was restored since), offers to bring them in, each whole.
+void OfferMissingParadoxTables(const QString& folder, const Progress& progress, QWidget* owner);
 
 // Where the new database is written until it is complete.
 QString ImportWorkFolder(const QString& folder);

@@ -240,11 +240,17 @@ void Tfrm_Upd_Main::Button3Click()
     bool done = false;
     const QString notDone = QStringLiteral("A verzióváltás nem történt meg, az adatbázis nem változott.");
     try {
-        if (TakeFolder(notDone) &&
-            (!Maintenance::IsParadoxFolder(m_folder) ||
-             Maintenance::ImportParadoxFolder(m_folder, progress(), this)) &&
-            OpenConnection(Maintenance::UpgradeStoppedText()))
-            done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
+        if (TakeFolder(notDone)) {
+            if (Maintenance::IsParadoxFolder(m_folder)) {
+                if (Maintenance::ImportParadoxCatalogue(m_folder, progress(), this) &&
+                    OpenConnection(Maintenance::UpgradeStoppedText()))
+                    done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
+            } else if (OpenConnection(notDone)) {
+                // Only a file already judged a catalogue is offered the tables it lacks.
+                Maintenance::OfferMissingParadoxTables(m_folder, progress(), this);
+                done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
+            }
+        }
     } catch (const DbError& e) {
         ShowError(e.message() + QStringLiteral("\r\n\r\n") + Maintenance::UpgradeStoppedText(), this);
     }

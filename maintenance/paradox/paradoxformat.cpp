@@ -270,10 +270,16 @@ HeaderStatus parseHeader(const QByteArray& file, Header* header, QString* detail
     }
 
     const quint32 encryption1 = u32(p + 0x25);
-    if (encryption1 == 0xFF00FF00u)
-        h.encryption = h.hasDataHeader ? u32(p + 0x5C) : 0;
-    else
+    if (encryption1 == 0xFF00FF00u) {
+        // The mark that sends the reader to the data header, in a table that has none.
+        if (!h.hasDataHeader) {
+            *detail = QStringLiteral("a titkosítás jelzése érvénytelen");
+            return HeaderStatus::Corrupt;
+        }
+        h.encryption = u32(p + 0x5C);
+    } else {
         h.encryption = encryption1;
+    }
     if (h.encryption != 0) return HeaderStatus::Encrypted;
 
     h.numRecords = qint32(u32(p + 6));

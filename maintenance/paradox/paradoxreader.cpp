@@ -8,57 +8,13 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-// paradox.h has no C++ linkage block of its own.
-extern "C" {
-#include <paradox.h>
-}
-
-#include <cstdio>
-
 namespace Maintenance {
 
 using namespace ParadoxFormat;
 
-static_assert(ParadoxType::Alpha == pxfAlpha && ParadoxType::Date == pxfDate &&
-              ParadoxType::Short == pxfShort && ParadoxType::Long == pxfLong &&
-              ParadoxType::Currency == pxfCurrency && ParadoxType::Number == pxfNumber &&
-              ParadoxType::Logical == pxfLogical && ParadoxType::MemoBLOb == pxfMemoBLOb &&
-              ParadoxType::BLOb == pxfBLOb && ParadoxType::FmtMemoBLOb == pxfFmtMemoBLOb &&
-              ParadoxType::OLE == pxfOLE && ParadoxType::Graphic == pxfGraphic &&
-              ParadoxType::Time == pxfTime && ParadoxType::Timestamp == pxfTimestamp &&
-              ParadoxType::AutoInc == pxfAutoInc && ParadoxType::BCD == pxfBCD &&
-              ParadoxType::Bytes == pxfBytes);
-
 namespace {
 
 constexpr int MaxDetailedWarnings = 20;
-
-struct PxMessages
-{
-    QStringList messages;
-};
-
-// pxlib's default handler prints to stderr; this one only collects, and never aborts.
-void collectPxMessage(pxdoc_t*, int, const char* message, void* data)
-{
-    if (data && message) static_cast<PxMessages*>(data)->messages.append(QString::fromLocal8Bit(message));
-}
-
-struct PxDocument
-{
-    FILE* file = nullptr;
-    pxdoc_t* doc = nullptr;
-    PxMessages messages;
-
-    ~PxDocument()
-    {
-        if (doc) {
-            PX_close(doc);
-            PX_delete(doc);
-        }
-        if (file) std::fclose(file);
-    }
-};
 
 // Warnings about single values: the first ones in full, then only how many more.
 class ValueWarnings
@@ -169,8 +125,17 @@ std::optional<ParadoxTable> readTable(const QString& dbPath, const ParadoxReader
     };
     const QString shown = QDir::toNativeSeparators(dbPath);
     const QFileInfo info(dbPath);
-    if (!info.exists()) return fail(QStringLiteral("A Paradox-tábla nem található: %1").arg(shown));
+    if (!info.exists() && !info.isSymLink())
+        return fail(QStringLiteral("A Paradox-tábla nem található: %1").arg(shown));
     if (info.isDir()) return fail(QStringLiteral("Mappa, nem Paradox-tábla: %1").arg(shown));
+    // A pipe or device would block the read for ever.
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("Nem közönséges fájl, nem Paradox-tábla: %1").arg(shown));
+
+    // 65535 blocks of 32 KiB behind a header of at most 64 KiB: anything larger is no table,
+    // and is not read into memory.
+    if (info.exists() && info.size() > qint64(0xFFFF) * 32768 + 0x10000)
+        return fail(QStringLiteral("A fájl túl nagy egy Paradox-táblához: %1").arg(shown));
 
     QFile file(dbPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -283,39 +248,12 @@ std::optional<ParadoxTable> readTable(const QString& dbPath, const ParadoxReader
         }
     }
 
-    PxDocument px;
-    if (!positions.isEmpty()) {
-        px.file = std::fopen(QFile::encodeName(dbPath).constData(), "rb");
-        if (!px.file) return fail(QStringLiteral("A Paradox-tábla nem olvasható: %1").arg(shown));
-        px.doc = PX_new3(collectPxMessage, nullptr, nullptr, nullptr, &px.messages);
-        if (!px.doc || PX_open_fp(px.doc, px.file) < 0)
-            return fail(QStringLiteral("A Paradox-tábla nem nyitható meg (%1): %2")
-                            .arg(px.messages.messages.join(QStringLiteral("; ")), shown));
-        bool same = PX_get_num_fields(px.doc) == header.fields.size() &&
-                    PX_get_recordsize(px.doc) == header.recordSize;
-        for (int i = 0; same && i < header.fields.size(); ++i) {
-            const pxfield_t* f = PX_get_field(px.doc, i);
-            same = f && f->px_ftype == header.fields[i].type && f->px_flen == header.fields[i].size;
-        }
-        if (!same) return fail(QStringLiteral("A Paradox-tábla fejléce nem egyértelmű: %1").arg(shown));
-    }
-
     ValueWarnings valueWarnings(&table.warnings);
     int cutByMissingMb = 0;
-    QByteArray buffer(header.recordSize, '\0');
-    const qint64 viaPxlib = qMin<qint64>(positions.size(), header.numRecords);
     table.rows.reserve(positions.size());
     for (qsizetype r = 0; r < positions.size(); ++r) {
+        // walkBlocks placed every record inside the file; no other reader sees the bytes.
         const char* record = data.constData() + positions[r];
-        if (r < viaPxlib) {
-            // pxlib reads the record; where it would place it elsewhere than the checked
-            // block chain says (empty blocks confuse its count), the chain wins.
-            int deleted = 0;
-            pxdatablockinfo_t where{};
-            if (PX_get_record2(px.doc, int(r), buffer.data(), &deleted, &where) &&
-                where.recordpos == positions[r])
-                record = buffer.constData();
-        }
 
         QVector<QVariant> row(header.fields.size());
         int offset = 0;

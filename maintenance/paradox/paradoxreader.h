@@ -7,9 +7,10 @@
 namespace Maintenance {
 
 // Reads a Paradox table (.DB, with its .MB memo/blob file) completely into memory.
-// The .DB header and block chain are checked against the file before pxlib sees it,
-// and the .MB file is read by a bounds-checked reader of our own (pxlib's blob reading
-// crashes in Debian's 0.6.8). No input makes it crash.
+// The .DB header, its block chain and records and the .MB file are all read by the
+// bounds-checked code of ParadoxFormat, from the whole file in memory: pxlib trusts header
+// fields it never checks and hangs or crashes on damaged files. No input makes it hang or
+// crash.
 //
 // Refused, with a Hungarian error naming the file: a missing or unreadable file, a file
 // that is no Paradox table (or an index file), a header or data cut short or damaged

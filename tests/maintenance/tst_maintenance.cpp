@@ -949,7 +949,7 @@ void TestMaintenance::importSharedFixtures_data()
                        "SELECT type FROM pragma_table_info('typsammlung') WHERE name = 'Währung' => FLOAT",
                        "SELECT type FROM pragma_table_info('typsammlung') WHERE name = 'Binär' => BLOB",
                        "SELECT BCD FROM typsammlung WHERE Alpha = 'Zweite Zeile' => -40"}
-        << true;
+        << false; // a date before the year 1, reported
     QTest::newRow("memo file missing, code page 437 names")
         << "paradoxreader-java" << 0 << 0 << QStringList{"membre=6"}
         << QStringList{"SELECT count(*) FROM pragma_table_info('membre') WHERE name IN ('Marié', 'N° "

@@ -1,18 +1,27 @@
+#include "database.h"
+#include "messagerecorder.h"
 #include "oldcatalog.h"
 #include "paradoxcodepage.h"
+#include "paradoximport.h"
+#include "paradoxmutation.h"
 #include "paradoxreader.h"
 #include "paradoxwriter.h"
+#include "updmain.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace Maintenance;
 namespace T = Maintenance::ParadoxType;
@@ -115,6 +124,21 @@ private slots:
     void oldCatalogRoundTrip();
     void committedOldCatalog();
     void damagedFilesNeverCrash();
+    void damagedHeaderEndsInTime_data();
+    void damagedHeaderEndsInTime();
+    void mutationsEndInTime();
+
+    void everyTableFileNamed();
+    void outOfRangeDatesReported_data();
+    void outOfRangeDatesReported();
+    void outOfRangeDatesOfFixture();
+    void takenKeysRenumbered();
+    void takenTextKeysReported();
+    void folderWithoutCatalogue_data();
+    void folderWithoutCatalogue();
+    void restoredTableOfferedAgain();
+
+    void cleanup();
 
 private:
     void compareWithOldCatalog(const QString& folder);
@@ -1008,7 +1032,7 @@ void TestParadox::damagedFilesNeverCrash()
         {fixture(QStringLiteral("paradoxdriver/fields/bcd.db")), QString()},
         {dir.filePath(QStringLiteral("konyv.DB")), dir.filePath(QStringLiteral("konyv.MB"))},
     };
-    const qint64 budgetPerSource = 4000 / sources.size();
+    const int randomPerSource = 4000 / int(sources.size());
     QRandomGenerator random(20240611);
     const QString db = dir.filePath(QStringLiteral("X.DB"));
     const QString mb = dir.filePath(QStringLiteral("X.MB"));
@@ -1035,17 +1059,14 @@ void TestParadox::damagedFilesNeverCrash()
         const QByteArray dbData = contents(source.db);
         const QByteArray mbData = source.mb.isEmpty() ? QByteArray() : contents(source.mb);
         QVERIFY(!dbData.isEmpty());
-        QElapsedTimer timer;
-        timer.start();
         const int headerSize = qFromLittleEndian<quint16>(dbData.constData() + 2);
         // Every cut of the header, then cuts through the data.
-        for (int cut = 0; cut < dbData.size() && !timer.hasExpired(budgetPerSource / 4);
-             cut += cut < headerSize ? 1 + cut / 64 : 97) {
+        for (int cut = 0; cut < dbData.size(); cut += cut < headerSize ? 1 + cut / 64 : 97) {
             const QString problem = attempt(dbData.left(cut), mbData);
             QVERIFY2(problem.isEmpty(),
                      qPrintable(QStringLiteral("%1 cut at %2: %3").arg(source.db).arg(cut).arg(problem)));
         }
-        while (!timer.hasExpired(budgetPerSource)) {
+        for (int n = 0; n < randomPerSource; ++n) {
             QByteArray d = dbData;
             QByteArray m = mbData;
             const int changes = 1 + random.bounded(6);
@@ -1068,5 +1089,416 @@ void TestParadox::damagedFilesNeverCrash()
     QVERIFY(tables > 0);
 }
 
-QTEST_GUILESS_MAIN(TestParadox)
+// ---------------------------------------------------------------- damaged files, in a child process
+
+namespace {
+
+const int ProbeTimeoutMs = 60000; // far beyond any import of these small tables
+
+QByteArray withBytesAt(QByteArray data, int at, const QByteArray& bytes)
+{
+    data.replace(at, bytes.size(), bytes);
+    return data;
+}
+
+QByteArray le(quint32 v, int bytes)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b.left(bytes);
+}
+
+} // namespace
+
+void TestParadox::damagedHeaderEndsInTime_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("refused");
+    // The mark of an encrypted 4.x table (0xFF00FF00: "the key is in the data header") in
+    // tables that have no data header.
+    const QByteArray mark = le(0xFF00FF00u, 4);
+    for (const char* t : {"mtdemo/AMOUNT.DB", "mtdemo/FILMS.DB", "fields/date35.db", "mtdemo/CUSTOMER.DB",
+                          "mtdemo/KRENTAL.DB"})
+        QTest::newRow(qPrintable(QStringLiteral("%1 encryption mark").arg(QLatin1String(t))))
+            << QStringLiteral("paradoxdriver/") + QLatin1String(t) << 0x25 << mark << true;
+    QTest::newRow("blocks beyond the file")
+        << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x0C << le(0xFFFF, 2) << true;
+    QTest::newRow("first block beyond the file")
+        << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x0E << le(0x7FFF, 2) << true;
+    QTest::newRow("record size huge") << "paradoxdriver/db/CUSTOMER.DB" << 0x00 << le(0xFFFF, 2) << true;
+    QTest::newRow("header size huge") << "paradoxdriver/db/CUSTOMER.DB" << 0x02 << le(0xFFFF, 2) << true;
+    QTest::newRow("field count huge") << "pxlib/TypSammlung.DB" << 0x21 << le(0x7FFF, 2) << true;
+    QTest::newRow("record count huge") << "pxlib/TypSammlung.DB" << 0x06 << le(0x7FFFFFFF, 4) << false;
+    QTest::newRow("bytes FF 00 FF 00 at the key")
+        << "paradoxdriver/mtdemo/AMOUNT.DB" << 0x25 << QByteArray("\xff\x00\xff\x00", 4) << true;
+}
+
+// A damaged header ends the import of its table within a bounded time, with a message.
+void TestParadox::damagedHeaderEndsInTime()
+{
+    QFETCH(QString, source);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+    const QByteArray original = contents(fixture(source));
+    QVERIFY(original.size() > offset + bytes.size());
+    QString mbPath = fixture(source);
+    mbPath.chop(2);
+    mbPath += QStringLiteral("MB");
+    const ParadoxMutation::Mutation m{QStringLiteral("test"), withBytesAt(original, offset, bytes),
+                                      QFileInfo::exists(mbPath) ? contents(mbPath) : QByteArray()};
+    QTemporaryDir dir;
+    const auto result =
+        ParadoxMutation::runProbe(QStringLiteral(PARADOX_PROBE), dir.path(), m, ProbeTimeoutMs);
+    QVERIFY2(result.outcome == ParadoxMutation::Outcome::Refused ||
+                 (!refused && result.outcome == ParadoxMutation::Outcome::Read),
+             qPrintable(ParadoxMutation::outcomeName(result.outcome) + QLatin1String(": ") + result.output));
+    if (refused) QVERIFY2(result.output.contains(QLatin1String("X.DB")), qPrintable(result.output));
+}
+
+// A fixed sample of the mutation run that bench/paradox does in full.
+void TestParadox::mutationsEndInTime()
+{
+    QTemporaryDir dir;
+    int runs = 0;
+    for (const char* t :
+         {"paradoxdriver/mtdemo/AMOUNT.DB", "paradoxdriver/db/CUSTOMER.DB", "pxlib/TypSammlung.DB"}) {
+        const QString path = fixture(QLatin1String(t));
+        QString mbPath = path;
+        mbPath.chop(2);
+        mbPath += QStringLiteral("MB");
+        const auto list = ParadoxMutation::mutations(
+            contents(path), QFileInfo::exists(mbPath) ? contents(mbPath) : QByteArray(), 8, 20261212);
+        for (qsizetype i = 0; i < list.size(); i += 7) {
+            const auto r =
+                ParadoxMutation::runProbe(QStringLiteral(PARADOX_PROBE), dir.path(), list[i], ProbeTimeoutMs);
+            ++runs;
+            QVERIFY2(r.outcome == ParadoxMutation::Outcome::Read ||
+                         r.outcome == ParadoxMutation::Outcome::Refused,
+                     qPrintable(QStringLiteral("%1, %2: %3 %4")
+                                    .arg(QLatin1String(t), list[i].name,
+                                         ParadoxMutation::outcomeName(r.outcome), r.output)));
+        }
+    }
+    QVERIFY(runs > 30);
+}
+
+// ---------------------------------------------------------------- import into the database
+
+namespace {
+
+const QString ImportCheck = QStringLiteral("paradox_check");
+
+QString newFolder(QTemporaryDir& dir, const QString& name)
+{
+    const QString folder = dir.filePath(name);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool copyInto(const QString& file, const QString& folder, const QString& as = QString())
+{
+    return QFile::copy(file, QDir(folder).filePath(as.isEmpty() ? QFileInfo(file).fileName() : as));
+}
+
+QVariant scalar(const QString& sql)
+{
+    QSqlQuery q(Engine::Database::handle(ImportCheck));
+    if (!q.exec(sql) || !q.next()) return QStringLiteral("<%1>").arg(sql);
+    return q.value(0);
+}
+
+QStringList textsOfKind(const MessageRecorder& rec, MsgKind kind)
+{
+    QStringList out;
+    for (const MsgRecord& r : rec.records)
+        if (r.kind == kind) out.append(r.text);
+    return out;
+}
+
+const MsgRecord* firstOfKind(const MessageRecorder& rec, MsgKind kind)
+{
+    for (const MsgRecord& r : rec.records)
+        if (r.kind == kind) return &r;
+    return nullptr;
+}
+
+ParadoxTable memoryTable(const QString& name, const QList<ParadoxField>& fields, int keys,
+                         const QList<QVector<QVariant>>& rows)
+{
+    ParadoxTable t;
+    t.fileName = QStringLiteral("/régi/") + name + QStringLiteral(".DB");
+    t.tableName = name;
+    t.fields = fields;
+    t.primaryKeyFields = keys;
+    t.rows = rows;
+    t.recordCount = int(rows.size());
+    return t;
+}
+
+void clickVersionChange(Tfrm_Upd_Main& w, const QString& folder)
+{
+    w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(folder);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+}
+
+} // namespace
+
+void TestParadox::cleanup()
+{
+    Engine::Database::close(ImportCheck);
+}
+
+// A table that cannot be opened and one whose name the system cannot decode are named, not skipped.
+// Tests run as root, whom no permission stops from reading; a symbolic link to itself is a
+// table entry that no one can open (ELOOP).
+void TestParadox::everyTableFileNamed()
+{
+    QTemporaryDir dir;
+    const QString folder = newFolder(dir, QStringLiteral("regi"));
+    QVERIFY(copyInto(fixture(QStringLiteral("paradoxdriver/db/ORDERS.DB")), folder));
+    QVERIFY(QFile::link(QStringLiteral("KIADO.DB"), QDir(folder).filePath(QStringLiteral("KIADO.DB"))));
+    const QByteArray oddName = QFile::encodeName(folder) + QByteArray("/T\x99RZS.DB");
+    {
+        FILE* f = std::fopen(oddName.constData(), "wb");
+        QVERIFY(f);
+        const QByteArray bytes = contents(fixture(QStringLiteral("paradoxdriver/db/ORDERS.DB")));
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+        std::fclose(f);
+    }
+    // Qt cannot name that file; it is removed by its bytes at the end.
+    const auto removeOdd = qScopeGuard([&] { std::remove(oddName.constData()); });
+    QCOMPARE(Maintenance::ParadoxTableFiles(folder).size(), 3);
+
+    MessageRecorder rec;
+    rec.answers = {true};
+    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    const QStringList errors = textsOfKind(rec, MsgKind::Error);
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.join(QString()).contains(QLatin1String("KIADO.DB")), qPrintable(errors.join('\n')));
+    QVERIFY2(errors.join(QString()).contains(QLatin1String("RZS.DB")), qPrintable(errors.join('\n')));
+    const QStringList report = textsOfKind(rec, MsgKind::Confirm);
+    QCOMPARE(report.size(), 1);
+    QVERIFY(report.first().contains(QLatin1String("KIADO.DB")));
+    QVERIFY(report.first().contains(QLatin1String("RZS.DB")));
+    QVERIFY(!report.first().contains(QLatin1String("ORDERS.DB")));
+}
+
+void TestParadox::outOfRangeDatesReported_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("day before the year 1") << QVariant(QDate(1, 1, 1).addDays(-1)) << "i. e. 1. 12. 31.";
+    QTest::newRow("year 10000") << QVariant(QDate(10000, 3, 4)) << "10000. 03. 04.";
+    QTest::newRow("timestamp before the year 1")
+        << QVariant(QDateTime(QDate(-2, 12, 31), QTime(1, 0), Qt::UTC)) << "i. e. 2. 12. 31. 01:00:00";
+}
+
+void TestParadox::outOfRangeDatesReported()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    const bool stamp = value.typeId() == QMetaType::QDateTime;
+    const QList<ParadoxField> fields = {
+        {QStringLiteral("sor"), T::Long, 4},
+        {QStringLiteral("mikor"), stamp ? T::Timestamp : T::Date, stamp ? 8 : 4}};
+    const QVariant good =
+        stamp ? QVariant(QDateTime(QDate(2000, 1, 2), QTime(3, 4), Qt::UTC)) : QVariant(QDate(2000, 1, 2));
+    const ParadoxTable table =
+        memoryTable(QStringLiteral("Napok"), fields, 1,
+                    {{QVariant::fromValue<qint64>(1), good}, {QVariant::fromValue<qint64>(2), value}});
+    QTemporaryDir dir;
+    Engine::Database::open(ImportCheck, dir.path(), Engine::Database::OpenMode::CreateIfMissing);
+    QString error;
+    Maintenance::TableImportReport report;
+    QVERIFY2(Maintenance::ImportParadoxTable(ImportCheck, table, &error, &report), qPrintable(error));
+    QCOMPARE(report.warnings.size(), 1);
+    const QString w = report.warnings.first();
+    QVERIFY2(w.contains(QLatin1String("Napok.DB")) && w.contains(QLatin1String("2. rekord")) &&
+                 w.contains(QStringLiteral("„mikor”")) && w.contains(shown),
+             qPrintable(w));
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM napok")).toInt(), 2);
+    QVERIFY(scalar(QStringLiteral("SELECT mikor FROM napok WHERE sor = 2")).isNull());
+    QVERIFY(!scalar(QStringLiteral("SELECT mikor FROM napok WHERE sor = 1")).isNull());
+}
+
+// The public table holds a date before the year 1 in its third record, as date and as timestamp.
+void TestParadox::outOfRangeDatesOfFixture()
+{
+    QTemporaryDir dir;
+    const QString folder = newFolder(dir, QStringLiteral("pxlib"));
+    QVERIFY(copyInto(fixture(QStringLiteral("pxlib/TypSammlung.DB")), folder));
+    QVERIFY(copyInto(fixture(QStringLiteral("pxlib/TypSammlung.MB")), folder));
+    MessageRecorder rec;
+    rec.answers = {true};
+    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    const QString warnings = textsOfKind(rec, MsgKind::Warning).join(QLatin1Char('\n'));
+    QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum” mezőjében")), qPrintable(warnings));
+    QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum/Zeit” mezőjében")),
+             qPrintable(warnings));
+    QCOMPARE(textsOfKind(rec, MsgKind::Confirm).size(), 1);
+    QVERIFY(textsOfKind(rec, MsgKind::Confirm).first().contains(QLatin1String("TypSammlung.DB")));
+    Engine::Database::open(ImportCheck, folder);
+    QCOMPARE(scalar(QStringLiteral(
+                        "SELECT count(*) FROM typsammlung WHERE Datum = '' OR \"Datum/Zeit\" LIKE 'T%'"))
+                 .toInt(),
+             0);
+    const auto read = readTable(fixture(QStringLiteral("pxlib/TypSammlung.DB")));
+    QVERIFY(read);
+    const int datum = read->fieldIndex(QStringLiteral("Datum"));
+    int empty = 0;
+    for (const auto& row : read->rows)
+        empty += row[datum].isNull() ? 1 : 0;
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM typsammlung WHERE Datum IS NULL")).toInt(),
+             empty + 1);
+}
+
+// A key that an earlier row holds gets the next free number; every row comes over and the
+// user is told which.
+void TestParadox::takenKeysRenumbered()
+{
+    QTemporaryDir dir;
+    const QString folder = newFolder(dir, QStringLiteral("regi"));
+    const QList<ParadoxField> fields = {{QStringLiteral("az"), T::Long, 4},
+                                        {QStringLiteral("cim"), T::Alpha, 40}};
+    const auto row = [](qint64 az, const char* cim) {
+        return QVector<QVariant>{QVariant::fromValue<qint64>(az), QString::fromUtf8(cim)};
+    };
+    const QList<QVector<QVariant>> rows = {row(1, "Egri csillagok"), row(2, "Tüskevár"),
+                                           row(2, "Légy jó mindhalálig"), row(6, "Abigél"),
+                                           row(1, "A Pál utcai fiúk")};
+    QString error;
+    QVERIFY2(ParadoxWriter::write(QDir(folder).filePath(QStringLiteral("konyv.DB")), fields, 1, rows, 1250,
+                                  &error),
+             qPrintable(error));
+    MessageRecorder rec;
+    rec.answers = {true};
+    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    QCOMPARE(rec.count(MsgKind::Error), 0);
+    const QStringList report = textsOfKind(rec, MsgKind::Confirm);
+    QCOMPARE(report.size(), 1);
+    QVERIFY2(report.first().contains(QStringLiteral("2 tétel új azonosítót kapott")) &&
+                 report.first().contains(QStringLiteral("2 → 7 (3. sor)")) &&
+                 report.first().contains(QStringLiteral("1 → 8 (5. sor)")),
+             qPrintable(report.first()));
+    Engine::Database::open(ImportCheck, folder);
+    QCOMPARE(scalar(QStringLiteral(
+                        "SELECT group_concat(az || ':' || cim, '|') FROM (SELECT * FROM konyv ORDER BY az)"))
+                 .toString(),
+             QStringLiteral("1:Egri csillagok|2:Tüskevár|6:Abigél|7:Légy jó mindhalálig|8:A Pál utcai fiúk"));
+}
+
+// A key that cannot be numbered anew leaves only its row out, named, and not the table.
+void TestParadox::takenTextKeysReported()
+{
+    const QList<ParadoxField> fields = {{QStringLiteral("konyv"), T::Long, 4},
+                                        {QStringLiteral("doknev"), T::Alpha, 60}};
+    const auto row = [](qint64 k, const char* d) {
+        return QVector<QVariant>{QVariant::fromValue<qint64>(k), QString::fromUtf8(d)};
+    };
+    const ParadoxTable table =
+        memoryTable(QStringLiteral("megj"), fields, 2,
+                    {row(1, "borító.jpg"), row(1, "borító.jpg"), row(2, "borító.jpg")});
+    QTemporaryDir dir;
+    Engine::Database::open(ImportCheck, dir.path(), Engine::Database::OpenMode::CreateIfMissing);
+    QString error;
+    Maintenance::TableImportReport report;
+    QVERIFY2(Maintenance::ImportParadoxTable(ImportCheck, table, &error, &report), qPrintable(error));
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM megj")).toInt(), 2);
+    QCOMPARE(report.warnings.size(), 1);
+    QVERIFY2(report.warnings.first().contains(QStringLiteral("2. sor (1, borító.jpg)")),
+             qPrintable(report.warnings.first()));
+}
+
+void TestParadox::folderWithoutCatalogue_data()
+{
+    QTest::addColumn<bool>("wanted");
+    QTest::newRow("not wanted") << false;
+    QTest::newRow("wanted anyway") << true;
+}
+
+// A folder of unrelated tables is no catalogue: the user is told, and nothing is kept unless asked for.
+void TestParadox::folderWithoutCatalogue()
+{
+    QFETCH(bool, wanted);
+    QTemporaryDir dir;
+    const QString folder = newFolder(dir, QStringLiteral("idegen"));
+    QVERIFY(copyInto(fixture(QStringLiteral("paradoxdriver/db/ORDERS.DB")), folder));
+    Tfrm_Upd_Main w;
+    MessageRecorder rec;
+    rec.answers = {wanted};
+    clickVersionChange(w, folder);
+    const MsgRecord* question = firstOfKind(rec, MsgKind::Confirm);
+    QVERIFY(question);
+    QVERIFY2(question->text.contains(QStringLiteral("nincs Lerovani katalógus")) &&
+                 question->text.contains(QLatin1String("ORDERS.DB")),
+             qPrintable(question->text));
+    QVERIFY(!question->defaultYes);
+    QVERIFY2(!rec.texts().contains(QStringLiteral("Verzióváltás kész")), qPrintable(rec.texts().join('\n')));
+    QCOMPARE(rec.count(MsgKind::Error), 0);
+    QCOMPARE(QFileInfo::exists(Engine::Database::filePath(folder)), wanted);
+    QVERIFY(!QFileInfo::exists(Maintenance::ImportWorkFolder(folder)));
+    if (wanted) {
+        Engine::Database::open(ImportCheck, folder);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM orders")).toInt(), 224);
+        QVERIFY(!Engine::Database::hasTable(ImportCheck, QStringLiteral("tipus")));
+    }
+}
+
+// konyv.DB unreadable at the import: keeping is not the default; once the table is back, the
+// next version change offers it and brings it in.
+void TestParadox::restoredTableOfferedAgain()
+{
+    QTemporaryDir dir;
+    const QString folder = newFolder(dir, QStringLiteral("katalogus"));
+    QString error;
+    QVERIFY2(OldCatalog::write(folder, &error), qPrintable(error));
+    const QString konyv = QDir(folder).filePath(QStringLiteral("konyv.DB"));
+    const QByteArray good = contents(konyv);
+    QVERIFY(store(konyv, good.left(1000)));
+
+    Tfrm_Upd_Main w;
+    {
+        MessageRecorder rec;
+        rec.answers = {false};
+        clickVersionChange(w, folder);
+        const MsgRecord* keep = firstOfKind(rec, MsgKind::Confirm);
+        QVERIFY(keep);
+        QVERIFY2(keep->text.contains(QLatin1String("konyv.DB")), qPrintable(keep->text));
+        QVERIFY(!keep->defaultYes);
+        QVERIFY(!QFileInfo::exists(Engine::Database::filePath(folder)));
+    }
+    {
+        MessageRecorder rec;
+        rec.answers = {true};
+        clickVersionChange(w, folder); // kept without konyv: the upgrade cannot finish
+        QVERIFY(QFileInfo::exists(Engine::Database::filePath(folder)));
+        QVERIFY(!rec.texts().contains(QStringLiteral("Verzióváltás kész")));
+    }
+    QVERIFY(store(konyv, good));
+    MessageRecorder rec;
+    clickVersionChange(w, folder);
+    const MsgRecord* offer = firstOfKind(rec, MsgKind::Confirm);
+    QVERIFY2(offer, qPrintable(rec.texts().join('\n')));
+    QVERIFY2(offer->text.contains(QLatin1String("konyv.DB")) &&
+                 !offer->text.contains(QLatin1String("kiado.DB")),
+             qPrintable(offer->text));
+    QVERIFY2(rec.texts().contains(QStringLiteral("Verzióváltás kész")), qPrintable(rec.texts().join('\n')));
+    int expected = 0;
+    for (const OldCatalog::Table& t : OldCatalog::tables())
+        if (t.fileName == QLatin1String("konyv.DB")) expected = int(t.rows.size());
+    Engine::Database::open(ImportCheck, folder);
+    QVERIFY(expected > 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM konyv")).toInt(), expected);
+    Engine::Database::close(ImportCheck);
+
+    // Nothing is missing any more: no question the next time.
+    MessageRecorder again;
+    clickVersionChange(w, folder);
+    QCOMPARE(again.texts(), QStringList{QStringLiteral("Verzióváltás kész")});
+}
+
+QTEST_MAIN(TestParadox)
 #include "tst_paradox.moc"
