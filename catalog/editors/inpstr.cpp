@@ -86,7 +86,7 @@ Tfrm_InpStr::Tfrm_InpStr(const QString& caption, const QString& prompt, const QS
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
     InstallFocusHighlight(Edit1);
-    move(LoadFormPos(objectName()));
+    RestoreFormPos(this);
 }
 
 QString Tfrm_InpStr::text() const
@@ -102,7 +102,7 @@ void Tfrm_InpStr::showEvent(QShowEvent* e)
 
 void Tfrm_InpStr::done(int r)
 {
-    SaveFormPos(objectName(), x(), y());
+    StoreFormPos(this);
     QDialog::done(r);
 }
 

@@ -8,6 +8,9 @@
 #include "table.h"
 
 #include <QAbstractButton>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -248,4 +251,93 @@ QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& ca
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+int StatusPanelWidth(const QLabel* panel, int designWidth)
+{
+    if (!panel) return designWidth;
+    const int frame = panel->frameWidth() * 2 + panel->margin() * 2;
+    // A little room on both sides, as the panel's frame sits close to the text.
+    const int text = panel->fontMetrics().horizontalAdvance(panel->text()) + frame + 8;
+    return std::max(designWidth, text);
+}
+
+int StatusHintPanelWidth(int tabLeft, int firstLeft, int width0, int width2, int spacing)
+{
+    constexpr int gapBeforeTabs = 4;
+    const qint64 w = qint64(tabLeft) - gapBeforeTabs - firstLeft - width0 - width2 - 2 * qint64(spacing);
+    return int(std::clamp<qint64>(w, 0, 100000));
+}
+
+namespace {
+
+QPixmap drawnCommand(const QString& name, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    const QColor ink(40, 40, 40);
+    if (name == QLatin1String("font-size-up") || name == QLatin1String("font-size-down")) {
+        const bool up = name == QLatin1String("font-size-up");
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setBold(true);
+        f.setPixelSize(int(s * (up ? 0.8 : 0.62)));
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(QRectF(0, s * 0.05, s * 0.68, s * 0.95), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("A"));
+        // The sign, drawn in green for larger, red for smaller.
+        p.setPen(QPen(up ? QColor(0, 130, 0) : QColor(190, 0, 0), std::max(1.5, s / 9.0), Qt::SolidLine, Qt::FlatCap));
+        const double cx = s * 0.8, cy = s * 0.25, r = s * 0.17;
+        p.drawLine(QPointF(cx - r, cy), QPointF(cx + r, cy));
+        if (up) p.drawLine(QPointF(cx, cy - r), QPointF(cx, cy + r));
+    } else if (name == QLatin1String("edit-clear")) {
+        // A backspace key: a tag pointing left with a bold cross on it.
+        QPolygonF tag;
+        tag << QPointF(s * 0.04, s * 0.5) << QPointF(s * 0.32, s * 0.18) << QPointF(s * 0.94, s * 0.18)
+            << QPointF(s * 0.94, s * 0.82) << QPointF(s * 0.32, s * 0.82);
+        p.setPen(QPen(ink, std::max(1.0, s / 16.0)));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawPolygon(tag);
+        p.setPen(QPen(QColor(190, 0, 0), std::max(1.6, s / 8.0), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.46, s * 0.34), QPointF(s * 0.76, s * 0.66));
+        p.drawLine(QPointF(s * 0.46, s * 0.66), QPointF(s * 0.76, s * 0.34));
+    } else if (name == QLatin1String("document-edit")) {
+        // A sheet with lines and a pencil across it.
+        p.setPen(QPen(ink, std::max(1.0, s / 16.0)));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.12, s * 0.06, s * 0.6, s * 0.82));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(s * 0.22, s * (0.24 + i * 0.15)), QPointF(s * 0.56, s * (0.24 + i * 0.15)));
+        p.translate(s * 0.62, s * 0.62);
+        p.rotate(45);
+        p.setBrush(QColor(240, 170, 30));
+        p.drawRect(QRectF(-s * 0.1, -s * 0.5, s * 0.2, s * 0.62));
+        p.setBrush(QColor(60, 60, 60));
+        QPolygonF tip;
+        tip << QPointF(-s * 0.1, s * 0.12) << QPointF(s * 0.1, s * 0.12) << QPointF(0, s * 0.32);
+        p.drawPolygon(tip);
+    }
+    return pm;
+}
+
+} // namespace
+
+QIcon CommandIcon(const QString& name)
+{
+    const bool ownDrawing = name == QLatin1String("font-size-up") || name == QLatin1String("font-size-down") ||
+                            name == QLatin1String("document-edit") || name == QLatin1String("edit-clear");
+    if (!ownDrawing) {
+        for (const QString& n : {name, name + QStringLiteral("-symbolic")}) {
+            const QIcon theme = QIcon::fromTheme(n);
+            if (!theme.isNull() && !theme.availableSizes().isEmpty()) return theme;
+            if (!theme.isNull() && !theme.pixmap(16, 16).isNull()) return theme;
+        }
+        return QIcon();
+    }
+    QIcon icon;
+    for (int size : {16, 24, 32, 48})
+        icon.addPixmap(drawnCommand(name, size));
+    return icon;
 }
