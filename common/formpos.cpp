@@ -124,6 +124,9 @@ protected:
 void PlaceWindow(QWidget* w, const QPoint& framePos, const QSize& clientSize)
 {
     if (!w) return;
+    // A size the layout still owes the window (after a font change, say) is taken now, so that the
+    // window is not resized, and so placed anew by the platform, after it has been placed here.
+    if (w->layout()) w->layout()->activate();
     const QRect r = FitToArea(framePos.x(), framePos.y(), clientSize.width(), clientSize.height(), WorkArea(),
                               frameMargins(w));
     w->resize(r.size());

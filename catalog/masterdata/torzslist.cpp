@@ -236,10 +236,10 @@ void TorzsListWindow::FormShow()
 {
     DBGrid1->tableModel()->setColumnColor(0, SortColumnColor());
     SetupMenuDrawing(this);
-    RestoreFormBounds(this, m_member.designSize);
+    // The font first: it can widen the window, which must happen before the window is placed.
     ApplyFontSize(this, Beall.FontSize);
     ApplyFontSize(Edit1, Beall.FontSize);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    RestoreFormBounds(this, m_member.designSize);
     TblAfterScroll();
     Edit1->setFocus();
 }
