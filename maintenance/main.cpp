@@ -9,8 +9,6 @@ int main(int argc, char* argv[])
     InitApplication(QStringLiteral("Lerovani_Upd"));
 
     Tfrm_Upd_Main window;
-    // The program's title, for the task bar; the window's own title stays its caption.
-    window.setWindowIconText(QStringLiteral("Pelmorati - adatbázis karbantartás"));
     window.show();
     return QApplication::exec();
 }

@@ -13,8 +13,6 @@ int main(int argc, char* argv[])
     Tfrm_Main frm_Main;
     if (!frm_Main.created())
         return 1;
-    // The program's title, for the task bar; the window's own title stays its caption.
-    frm_Main.setWindowIconText(QStringLiteral("Vemla Lerovani - otthoni célra"));
     frm_Main.show();
     return QApplication::exec();
 }
