@@ -31,14 +31,20 @@ QStringList fontFolders()
 
 const QStringList& fontFiles()
 {
-    static const QStringList files = {
-        QStringLiteral("tahoma.ttf"),           QStringLiteral("tahomabd.ttf"),
-        QStringLiteral("LiberationSans-Regular.ttf"),  QStringLiteral("LiberationSans-Bold.ttf"),
-        QStringLiteral("LiberationSans-Italic.ttf"),   QStringLiteral("LiberationSans-BoldItalic.ttf"),
-        QStringLiteral("LiberationSerif-Regular.ttf"), QStringLiteral("LiberationSerif-Bold.ttf"),
-        QStringLiteral("LiberationSerif-Italic.ttf"),  QStringLiteral("LiberationSerif-BoldItalic.ttf"),
-        QStringLiteral("LiberationMono-Regular.ttf"),  QStringLiteral("LiberationMono-Bold.ttf"),
-        QStringLiteral("LiberationMono-Italic.ttf"),   QStringLiteral("LiberationMono-BoldItalic.ttf")};
+    static const QStringList files = {QStringLiteral("tahoma.ttf"),
+                                      QStringLiteral("tahomabd.ttf"),
+                                      QStringLiteral("LiberationSans-Regular.ttf"),
+                                      QStringLiteral("LiberationSans-Bold.ttf"),
+                                      QStringLiteral("LiberationSans-Italic.ttf"),
+                                      QStringLiteral("LiberationSans-BoldItalic.ttf"),
+                                      QStringLiteral("LiberationSerif-Regular.ttf"),
+                                      QStringLiteral("LiberationSerif-Bold.ttf"),
+                                      QStringLiteral("LiberationSerif-Italic.ttf"),
+                                      QStringLiteral("LiberationSerif-BoldItalic.ttf"),
+                                      QStringLiteral("LiberationMono-Regular.ttf"),
+                                      QStringLiteral("LiberationMono-Bold.ttf"),
+                                      QStringLiteral("LiberationMono-Italic.ttf"),
+                                      QStringLiteral("LiberationMono-BoldItalic.ttf")};
     return files;
 }
 
@@ -64,13 +70,15 @@ QStringList RegisterLayoutFonts()
         }
     }
     // The Windows names the layouts use, mapped to their metric-compatible free families.
-    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
                                {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
                                {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")});
     // Without Tahoma its closest relative in width.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
     return registered;
 }
 
@@ -80,15 +88,16 @@ void InitApplication(const QString& programName)
 
     static QTranslator qtbase;
     if (qtbase.isEmpty() &&
-        qtbase.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qtbase.load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtbase);
 
     RegisterLayoutFonts();
 
     // Every platform plugin looks for icon themes where the desktop keeps them.
     QStringList iconPaths = QIcon::themeSearchPaths();
-    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    const QString dataDirs =
+        qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
     for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const QString icons = QDir(dir).filePath(QStringLiteral("icons"));
         if (!iconPaths.contains(icons) && QFileInfo(icons).isDir()) iconPaths.append(icons);

@@ -5,9 +5,9 @@
 
 #include <QFont>
 #include <QLayout>
+#include <QPointer>
 #include <QToolBar>
 #include <QWidget>
-#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -18,7 +18,8 @@ QPoint LoadFormPos(const QString& section)
                   IniReadInt(section, QStringLiteral("Top"), 10));
 }
 
-QRect FitToArea(qint64 left, qint64 top, qint64 width, qint64 height, const QRect& area, const QMargins& frame)
+QRect FitToArea(qint64 left, qint64 top, qint64 width, qint64 height, const QRect& area,
+                const QMargins& frame)
 {
     // R and B are the coordinates just past the work area (x + width), not QRect::right(), which
     // is one less: a window exactly as wide as the area, placed at its left, fits.
@@ -94,7 +95,8 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::Move && e->type() != QEvent::Resize && e->type() != QEvent::Show) return false;
+        if (e->type() != QEvent::Move && e->type() != QEvent::Resize && e->type() != QEvent::Show)
+            return false;
         auto* w = static_cast<QWidget*>(o);
         if (!w->isVisible()) return false;
         if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
@@ -109,7 +111,8 @@ protected:
         QMetaObject::invokeMethod(
             w,
             [guard] {
-                if (!guard || !guard->isVisible() || (guard->windowState() & ~Qt::WindowActive) != Qt::WindowNoState)
+                if (!guard || !guard->isVisible() ||
+                    (guard->windowState() & ~Qt::WindowActive) != Qt::WindowNoState)
                     return;
                 if (!WorkArea().contains(guard->frameGeometry()))
                     PlaceWindow(guard, guard->frameGeometry().topLeft(), guard->size());
@@ -139,7 +142,8 @@ void PlaceWindow(QWidget* w, const QPoint& framePos, const QSize& clientSize)
     // What was placed, for a window that is then shown maximised and never in its normal state.
     w->setProperty(kPlacedFrame, r);
     w->setProperty(kPlacedNormal, w->normalGeometry());
-    if (frameMargins(w).isNull() && w->isWindow() && !w->findChild<QObject*>(FrameCheck::name(), Qt::FindDirectChildrenOnly))
+    if (frameMargins(w).isNull() && w->isWindow() &&
+        !w->findChild<QObject*>(FrameCheck::name(), Qt::FindDirectChildrenOnly))
         new FrameCheck(w);
 }
 

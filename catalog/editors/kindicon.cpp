@@ -4,11 +4,11 @@
 #include "dberror.h"
 
 #include <QIcon>
-#include <algorithm>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -123,7 +123,8 @@ QPixmap drawnIcon(int kind, int size)
         break;
     }
     case 6:
-        drawReels(p, QRectF(s * 0.04, s * 0.18, s * 0.92, s * 0.64), QColor(40, 40, 40), QColor(150, 150, 150));
+        drawReels(p, QRectF(s * 0.04, s * 0.18, s * 0.92, s * 0.64), QColor(40, 40, 40),
+                  QColor(150, 150, 150));
         break;
     case 7:
         drawReels(p, QRectF(s * 0.08, s * 0.24, s * 0.84, s * 0.52), QColor(225, 90, 40),

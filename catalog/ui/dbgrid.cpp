@@ -63,7 +63,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     // The selected row stays visible when the grid loses the focus.
     QPalette p = palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
 }
@@ -82,18 +83,15 @@ void DBGrid::setTable(Engine::Table* table, const QList<Engine::Column>& columns
 
 int DBGrid::columnOfField(const QString& field) const
 {
-    if (!m_model)
-        return -1;
+    if (!m_model) return -1;
     for (int i = 0; i < m_model->columns().size(); ++i)
-        if (m_model->columns()[i].field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
+        if (m_model->columns()[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
 void DBGrid::followTable()
 {
-    if (!m_table || !m_model || m_syncing || !m_table->isActive())
-        return;
+    if (!m_table || !m_model || m_syncing || !m_table->isActive()) return;
     const int row = m_table->currentIndex();
     m_syncing = true;
     if (row < 0) {
@@ -101,7 +99,8 @@ void DBGrid::followTable()
     } else {
         const QModelIndex cur = currentIndex();
         const QModelIndex target = m_model->index(row, cur.isValid() ? cur.column() : 0);
-        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(target,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(target);
     }
     m_syncing = false;
@@ -112,10 +111,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     QTableView::currentChanged(current, previous);
     // The row indicator moves with the current row.
     verticalHeader()->viewport()->update();
-    if (m_syncing || !m_table || !current.isValid() || !m_table->isActive() || m_table->isEditing())
-        return;
-    if (current.row() == m_table->currentIndex())
-        return;
+    if (m_syncing || !m_table || !current.isValid() || !m_table->isActive() || m_table->isEditing()) return;
+    if (current.row() == m_table->currentIndex()) return;
     m_syncing = true;
     m_table->moveTo(current.row());
     m_syncing = false;
@@ -130,7 +127,6 @@ void DBGrid::changeEvent(QEvent* e)
 
 void DBGrid::keyPressEvent(QKeyEvent* e)
 {
-    if (m_keyHandler && m_keyHandler(e))
-        return;
+    if (m_keyHandler && m_keyHandler(e)) return;
     QTableView::keyPressEvent(e);
 }

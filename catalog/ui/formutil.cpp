@@ -8,25 +8,25 @@
 #include "table.h"
 
 #include <QAbstractButton>
-#include <QIcon>
-#include <QLabel>
-#include <QPainter>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QProcess>
-#include <QUrl>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QUrl>
 
 namespace {
 
@@ -42,8 +42,7 @@ protected:
         if (w && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
             QWidget* target = w;
             // A combo box's editor belongs to the combo box.
-            if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
-                target = combo;
+            if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget())) target = combo;
             QPalette p = target->palette();
             const QColor normal = QApplication::palette(target).color(QPalette::Base);
             p.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? FocusColor() : normal);
@@ -74,8 +73,7 @@ void moveFocus(QWidget* from, bool forward)
     QWidget* w = from;
     for (int guard = 0; guard < 10000; ++guard) {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from)
-            return;
+        if (!w || w == from) return;
         if (w->window() == form && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
             !w->focusProxy()) {
             w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -92,16 +90,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
+        if (event->type() != QEvent::KeyPress) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
-        if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) || ke->modifiers() & ~Qt::KeypadModifier)
+        if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) ||
+            ke->modifiers() & ~Qt::KeypadModifier)
             return false;
         QWidget* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->window() != m_form)
-            return false;
-        if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
-            return false;
+        if (!w || w->window() != m_form) return false;
+        if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return false;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             b->click();
             return true;
@@ -124,25 +120,29 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
+        if (event->type() != QEvent::KeyPress) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() != Qt::Key_Right && ke->key() != Qt::Key_Left)
-            return false;
+        if (ke->key() != Qt::Key_Right && ke->key() != Qt::Key_Left) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
         if (!edit)
-            if (auto* combo = qobject_cast<QComboBox*>(watched))
-                edit = combo->lineEdit();
-        if (!edit || !w)
-            return false;
+            if (auto* combo = qobject_cast<QComboBox*>(watched)) edit = combo->lineEdit();
+        if (!edit || !w) return false;
         const bool all = edit->hasSelectedText() && edit->selectedText() == edit->text();
         const int pos = edit->cursorPosition();
         QWidget* form = w->window();
         if (ke->key() == Qt::Key_Right && (all || pos >= edit->text().size())) {
-            QMetaObject::invokeMethod(form, [edit] { moveFocus(QApplication::focusWidget() ? QApplication::focusWidget() : edit, true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form,
+                [edit] { moveFocus(QApplication::focusWidget() ? QApplication::focusWidget() : edit, true); },
+                Qt::QueuedConnection);
         } else if (ke->key() == Qt::Key_Left && (all || pos == 0)) {
-            QMetaObject::invokeMethod(form, [edit] { moveFocus(QApplication::focusWidget() ? QApplication::focusWidget() : edit, false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form,
+                [edit] {
+                    moveFocus(QApplication::focusWidget() ? QApplication::focusWidget() : edit, false);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -166,8 +166,7 @@ void InstallFocusHighlight(QWidget* control)
 void InstallFocusHighlightAll(QWidget* form)
 {
     for (QWidget* w : form->findChildren<QWidget*>())
-        if (isEntryControl(w) && !qobject_cast<QComboBox*>(w->parentWidget()))
-            InstallFocusHighlight(w);
+        if (isEntryControl(w) && !qobject_cast<QComboBox*>(w->parentWidget())) InstallFocusHighlight(w);
 }
 
 void InstallEnterNavigation(QWidget* form)
@@ -188,8 +187,7 @@ void InstallArrowNavigation(QWidget* control)
 void HighlightSortColumn(QTableView* grid, const QString& field)
 {
     auto* model = qobject_cast<Engine::TableModel*>(grid->model());
-    if (!model)
-        return;
+    if (!model) return;
     for (int c = 0; c < model->columnCount(); ++c)
         model->setColumnColor(c, model->columnField(c) == field ? SortColumnColor() : QColor());
 }
@@ -199,17 +197,18 @@ QString RecordPosText(const Engine::Table& table)
     return QStringLiteral("%1: %2").arg(table.recordCount()).arg(table.recNo());
 }
 
-void SetQueryIntConnection(const QString& connectionName) { queryIntConnection() = connectionName; }
+void SetQueryIntConnection(const QString& connectionName)
+{
+    queryIntConnection() = connectionName;
+}
 
 int QueryInt(const QString& sql, int def)
 {
     const QVariant v = Engine::Database::scalar(queryIntConnection(), sql);
-    if (!v.isValid() || v.isNull())
-        return def;
+    if (!v.isValid() || v.isNull()) return def;
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (!ok)
-        throw Engine::DbError(QStringLiteral("'%1' nem érvényes egész szám.").arg(v.toString()));
+    if (!ok) throw Engine::DbError(QStringLiteral("'%1' nem érvényes egész szám.").arg(v.toString()));
     return n;
 }
 
@@ -223,15 +222,15 @@ void SetupMenuDrawing(QWidget* window)
 
 void ShellOpen(const QString& target)
 {
-    if (target.isEmpty())
-        return;
+    if (target.isEmpty()) return;
     const QFileInfo fi(target);
     if (fi.isFile() && fi.isExecutable() && fi.suffix().isEmpty()) {
         QProcess::startDetached(fi.absoluteFilePath(), {}, ExeDir());
         return;
     }
-    const QUrl url = fi.exists() || !target.contains(QLatin1Char(':')) ? QUrl::fromLocalFile(fi.absoluteFilePath())
-                                                                       : QUrl(target);
+    const QUrl url = fi.exists() || !target.contains(QLatin1Char(':'))
+                         ? QUrl::fromLocalFile(fi.absoluteFilePath())
+                         : QUrl(target);
     QDesktopServices::openUrl(url);
 }
 
@@ -286,9 +285,11 @@ QPixmap drawnCommand(const QString& name, int size)
         f.setPixelSize(int(s * (up ? 0.8 : 0.62)));
         p.setFont(f);
         p.setPen(ink);
-        p.drawText(QRectF(0, s * 0.05, s * 0.68, s * 0.95), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("A"));
+        p.drawText(QRectF(0, s * 0.05, s * 0.68, s * 0.95), Qt::AlignHCenter | Qt::AlignBottom,
+                   QStringLiteral("A"));
         // The sign, drawn in green for larger, red for smaller.
-        p.setPen(QPen(up ? QColor(0, 130, 0) : QColor(190, 0, 0), std::max(1.5, s / 9.0), Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(up ? QColor(0, 130, 0) : QColor(190, 0, 0), std::max(1.5, s / 9.0), Qt::SolidLine,
+                      Qt::FlatCap));
         const double cx = s * 0.8, cy = s * 0.25, r = s * 0.17;
         p.drawLine(QPointF(cx - r, cy), QPointF(cx + r, cy));
         if (up) p.drawLine(QPointF(cx, cy - r), QPointF(cx, cy + r));
@@ -326,7 +327,8 @@ QPixmap drawnCommand(const QString& name, int size)
 
 QIcon CommandIcon(const QString& name)
 {
-    const bool ownDrawing = name == QLatin1String("font-size-up") || name == QLatin1String("font-size-down") ||
+    const bool ownDrawing = name == QLatin1String("font-size-up") ||
+                            name == QLatin1String("font-size-down") ||
                             name == QLatin1String("document-edit") || name == QLatin1String("edit-clear");
     if (!ownDrawing) {
         for (const QString& n : {name, name + QStringLiteral("-symbolic")}) {

@@ -13,7 +13,10 @@ class Table;
 }
 
 // Light sky blue of the focused entry control.
-inline QColor FocusColor() { return QColor(166, 202, 240); }
+inline QColor FocusColor()
+{
+    return QColor(166, 202, 240);
+}
 
 // The focused entry control (line edit, combo box, text editor, date picker, spin box) is
 // painted FocusColor() and gets the normal colour back when the focus leaves.
@@ -63,9 +66,12 @@ int StatusHintPanelWidth(int tabLeft, int firstLeft, int width0, int width2, int
 
 // Text colour of the captions in front of read-only values (detail area, read-only fields):
 // a grey that is still easy to read on the window colour.
-inline QColor DetailCaptionColor() { return QColor(90, 90, 90); }
+inline QColor DetailCaptionColor()
+{
+    return QColor(90, 90, 90);
+}
 
 // A command's icon: the desktop theme's when it has one (in colour or in its symbolic form), else
-// a null icon. "font-size-up", "font-size-down", "document-edit" and "edit-clear" are always the program's own
-// drawings, so that they read the same on every desktop.
+// a null icon. "font-size-up", "font-size-down", "document-edit" and "edit-clear" are always the program's
+// own drawings, so that they read the same on every desktop.
 QIcon CommandIcon(const QString& name);
