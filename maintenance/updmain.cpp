@@ -12,6 +12,8 @@
 #include "upgrade.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QPainterPath>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +56,44 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 
 } // namespace
 
+QPixmap MaintenancePicture(int size)
+{
+    // A database drum with a spanner across it: the program's own drawing, the same everywhere.
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    const QColor body(50, 110, 180), rim(20, 50, 100);
+    p.setPen(QPen(rim, s / 32.0));
+    const double left = s * 0.1, width = s * 0.62, ry = s * 0.09;
+    for (int i = 2; i >= 0; --i) {
+        const double top = s * (0.16 + i * 0.22);
+        p.setBrush(body.lighter(100 + i * 10));
+        QPainterPath band;
+        band.moveTo(left, top);
+        band.lineTo(left, top + s * 0.22);
+        band.arcTo(QRectF(left, top + s * 0.22 - ry, width, 2 * ry), 180, 180);
+        band.lineTo(left + width, top);
+        band.closeSubpath();
+        p.drawPath(band);
+    }
+    p.setBrush(body.lighter(150));
+    p.drawEllipse(QRectF(left, s * 0.16 - ry, width, 2 * ry));
+    // The spanner.
+    p.translate(s * 0.66, s * 0.6);
+    p.rotate(-45);
+    p.setPen(QPen(QColor(60, 60, 60), s / 40.0));
+    p.setBrush(QColor(200, 200, 205));
+    p.drawRoundedRect(QRectF(-s * 0.05, -s * 0.06, s * 0.1, s * 0.42), s * 0.03, s * 0.03);
+    QPainterPath head;
+    head.addEllipse(QPointF(0, -s * 0.1), s * 0.13, s * 0.13);
+    QPainterPath jaw;
+    jaw.addRect(QRectF(-s * 0.045, -s * 0.25, s * 0.09, s * 0.14));
+    p.drawPath(head.subtracted(jaw));
+    return pm;
+}
+
 Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Upd_Main"));
@@ -63,7 +103,7 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QDialog(parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 8, 64, 64);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(64, 64));
+    Image1->setPixmap(MaintenancePicture(64));
 
     Label1 = new QLabel(QStringLiteral("Adatbázis elérési útvonala"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

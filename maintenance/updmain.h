@@ -4,12 +4,16 @@
 #include "progress.h"
 
 #include <QDialog>
+#include <QPixmap>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+
+// The program's picture at the top left of its window.
+QPixmap MaintenancePicture(int size);
 
 // The maintenance program's only window: the database folder, "Karbantartás" (index
 // rebuild), "Verzióváltás" (upgrade, after bringing over a Paradox folder) and "Bezár".

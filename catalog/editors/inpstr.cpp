@@ -93,7 +93,7 @@ Tfrm_InpStr::Tfrm_InpStr(const QString& caption, const QString& prompt, const QS
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
     InstallFocusHighlight(Edit1);
-    move(LoadFormPos(objectName()));
+    RestoreFormPos(this);
 }
 
 QString Tfrm_InpStr::text() const
@@ -109,7 +109,7 @@ void Tfrm_InpStr::showEvent(QShowEvent* e)
 
 void Tfrm_InpStr::done(int r)
 {
-    SaveFormPos(objectName(), x(), y());
+    StoreFormPos(this);
     QDialog::done(r);
 }
 

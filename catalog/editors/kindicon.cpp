@@ -8,37 +8,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
-const char* themeName(int kind)
-{
-    switch (kind) {
-    case 1:
-        return "accessories-dictionary";
-    case 2:
-        return "media-optical-data";
-    case 3:
-        return "media-optical-audio";
-    case 4:
-        return "media-optical-video";
-    case 5:
-        return "audio-x-generic";
-    case 6:
-        return "video-x-generic";
-    case 7:
-        return "media-tape";
-    case 8:
-        return "media-optical-dvd";
-    case 9:
-        return "audio-x-generic";
-    }
-    return "media-optical";
-}
-
 void drawDisc(QPainter& p, const QRectF& r, const QColor& face, const QColor& ring)
 {
-    p.setPen(QPen(ring, r.width() / 40.0));
+    p.setPen(QPen(ring, std::max(1.0, r.width() / 16.0)));
     p.setBrush(face);
     p.drawEllipse(r);
     const QPointF c = r.center();
@@ -46,10 +22,48 @@ void drawDisc(QPainter& p, const QRectF& r, const QColor& face, const QColor& ri
     p.drawEllipse(c, r.width() / 9.0, r.width() / 9.0);
 }
 
+// A white mark on a disc's face, right of its hole, so that discs of different kinds differ in shape
+// as well as in colour.
+void discMark(QPainter& p, const QRectF& r, int kind)
+{
+    const double s = r.width();
+    const QPointF c = r.center();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    switch (kind) {
+    case 2: // program: a small window
+        p.setPen(QPen(Qt::white, std::max(1.0, s / 16.0)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(c.x() - s * 0.3, c.y() - s * 0.38, s * 0.6, s * 0.22));
+        break;
+    case 3: { // music: a note
+        p.drawEllipse(QPointF(c.x() + s * 0.14, c.y() + s * 0.28), s * 0.09, s * 0.07);
+        p.setPen(QPen(Qt::white, std::max(1.0, s / 14.0)));
+        p.drawLine(QPointF(c.x() + s * 0.22, c.y() + s * 0.27), QPointF(c.x() + s * 0.22, c.y() - s * 0.05));
+        break;
+    }
+    case 4: { // video: a play sign
+        QPolygonF t;
+        t << QPointF(c.x() + s * 0.16, c.y() - s * 0.4) << QPointF(c.x() + s * 0.16, c.y() - s * 0.16)
+          << QPointF(c.x() + s * 0.36, c.y() - s * 0.28);
+        p.drawPolygon(t);
+        break;
+    }
+    case 8: // DVD: two layers
+        p.setPen(QPen(Qt::white, std::max(1.0, s / 14.0)));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(r.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12), 20 * 16, 100 * 16);
+        p.drawArc(r.adjusted(s * 0.22, s * 0.22, -s * 0.22, -s * 0.22), 20 * 16, 100 * 16);
+        break;
+    default:
+        break;
+    }
+}
+
 void drawReels(QPainter& p, const QRectF& box, const QColor& body, const QColor& window)
 {
     const double w = box.width();
-    p.setPen(QPen(Qt::black, w / 50.0));
+    p.setPen(QPen(Qt::black, std::max(1.0, w / 50.0)));
     p.setBrush(body);
     p.drawRoundedRect(box, w / 14.0, w / 14.0);
     const QRectF win(box.left() + w * 0.18, box.top() + box.height() * 0.28, w * 0.64, box.height() * 0.36);
@@ -82,13 +96,16 @@ QPixmap drawnIcon(int kind, int size)
         break;
     }
     case 2:
-        drawDisc(p, disc, QColor(200, 215, 235), QColor(70, 90, 130));
+        drawDisc(p, disc, QColor(40, 100, 200), QColor(20, 50, 110));
+        discMark(p, disc, kind);
         break;
     case 3:
-        drawDisc(p, disc, QColor(230, 210, 120), QColor(130, 100, 30));
+        drawDisc(p, disc, QColor(220, 160, 0), QColor(120, 80, 0));
+        discMark(p, disc, kind);
         break;
     case 4:
-        drawDisc(p, disc, QColor(190, 225, 190), QColor(50, 110, 50));
+        drawDisc(p, disc, QColor(30, 150, 60), QColor(10, 80, 30));
+        discMark(p, disc, kind);
         break;
     case 5: { // vinyl: black disc, grooves, red label
         p.setPen(Qt::NoPen);
@@ -106,27 +123,29 @@ QPixmap drawnIcon(int kind, int size)
         break;
     }
     case 6:
-        drawReels(p, QRectF(s * 0.04, s * 0.22, s * 0.92, s * 0.56), QColor(40, 40, 40), QColor(90, 90, 90));
+        drawReels(p, QRectF(s * 0.04, s * 0.18, s * 0.92, s * 0.64), QColor(40, 40, 40),
+                  QColor(150, 150, 150));
         break;
     case 7:
-        drawReels(p, QRectF(s * 0.08, s * 0.2, s * 0.84, s * 0.58), QColor(220, 200, 150),
-                  QColor(120, 90, 60));
+        drawReels(p, QRectF(s * 0.08, s * 0.24, s * 0.84, s * 0.52), QColor(225, 90, 40),
+                  QColor(250, 235, 210));
         break;
     case 8:
-        drawDisc(p, disc, QColor(215, 200, 235), QColor(90, 60, 130));
+        drawDisc(p, disc, QColor(130, 50, 170), QColor(70, 20, 100));
+        discMark(p, disc, kind);
         break;
     case 9: { // sheet music: staff lines and a note
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(250, 250, 240));
+        p.setPen(QPen(QColor(90, 90, 90), std::max(1.0, s / 32.0)));
+        p.setBrush(QColor(255, 255, 245));
         p.drawRect(QRectF(s * 0.1, s * 0.06, s * 0.8, s * 0.88));
-        p.setPen(QPen(Qt::black, s / 60.0));
+        p.setPen(QPen(Qt::black, std::max(0.8, s / 60.0)));
         for (int i = 0; i < 5; ++i) {
             const double y = s * (0.3 + i * 0.09);
             p.drawLine(QPointF(s * 0.16, y), QPointF(s * 0.84, y));
         }
         p.setBrush(Qt::black);
         p.drawEllipse(QPointF(s * 0.45, s * 0.615), s * 0.07, s * 0.05);
-        p.setPen(QPen(Qt::black, s / 30.0));
+        p.setPen(QPen(Qt::black, std::max(1.0, s / 30.0)));
         p.drawLine(QPointF(s * 0.515, s * 0.61), QPointF(s * 0.515, s * 0.2));
         break;
     }
@@ -141,12 +160,15 @@ QPixmap drawnIcon(int kind, int size)
 
 QPixmap KindPixmap(int kind, int size)
 {
-    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(themeName(kind)));
-    if (!icon.isNull()) {
-        const QPixmap pm = icon.pixmap(size, size);
-        if (!pm.isNull()) return pm;
-    }
     return drawnIcon(kind, size);
+}
+
+QIcon KindIcon(int kind)
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(drawnIcon(kind, size));
+    return icon;
 }
 
 QPixmap AttachedPicture(const QString& connection, int az, int size)

@@ -178,7 +178,7 @@ Tfrm_Megj::Tfrm_Megj(Engine::Table& catalog, QWidget* parent) : QDialog(parent),
     connect(Tbl, &Engine::Table::rowsReset, this, &Tfrm_Megj::updateLink);
     updateLink();
 
-    move(LoadFormPos(objectName()));
+    RestoreFormPos(this);
 }
 
 Tfrm_Megj::~Tfrm_Megj() = default;
@@ -298,7 +298,7 @@ void Tfrm_Megj::aBezarExecute()
 
 void Tfrm_Megj::done(int r)
 {
-    SaveFormPos(objectName(), x(), y());
+    StoreFormPos(this);
     Tbl->close();
     QDialog::done(r);
 }

@@ -44,8 +44,7 @@ const QDate kEmptyDate(1899, 12, 30);
 QIcon buttonIcon(Action a, QStyle* style)
 {
     if (a == Action::Clear)
-        return QIcon::fromTheme(QStringLiteral("edit-clear"),
-                                style->standardIcon(QStyle::SP_DialogResetButton));
+        return CommandIcon(QStringLiteral("edit-clear"));
     return QIcon::fromTheme(QStringLiteral("view-list-details"),
                             style->standardIcon(QStyle::SP_FileDialogContentsView));
 }
@@ -422,7 +421,7 @@ int Tfrm_Szerk::run(bool isNew, const EditorContext& ctx)
         return -1;
     }
 
-    move(LoadFormPos(objectName()));
+    RestoreFormPos(this);
     if (exec() == QDialog::Accepted) return m_result;
     m_tbl->cancel();
     if (isNew) --Beall.NextLeltszam;
@@ -445,7 +444,7 @@ void Tfrm_Szerk::showEvent(QShowEvent* e)
 
 void Tfrm_Szerk::done(int r)
 {
-    SaveFormPos(objectName(), x(), y());
+    StoreFormPos(this);
     if (r != QDialog::Accepted) FieldLink::discardAll(this);
     QDialog::done(r);
 }

@@ -26,7 +26,6 @@ struct KindView
     QList<DetailField> details;
     QString printTitle; // simple list report
     QString htmlTitle;  // HTML export
-    QString iconName;
 };
 
 const QList<KindView>& kindViews();

@@ -10,6 +10,7 @@
 #include "folders.h"
 #include "formpos.h"
 #include "formutil.h"
+#include "kindicon.h"
 #include "kindviews.h"
 #include "lentdelegate.h"
 #include "messages.h"
@@ -47,6 +48,10 @@ namespace {
 constexpr int kDesignWidth = 968;
 constexpr int kDesignHeight = 762;
 constexpr int kNoTab = 9; // LastAz slot used before any tab is selected
+constexpr int kStatusWidths[4] = {77, 225, 120, 100};
+// QStatusBar's own layout: room before the first panel and between panels.
+constexpr int kStatusBarLeft = 2;
+constexpr int kStatusBarSpacing = 6;
 
 QString homeData() { return HomeDir() + QStringLiteral("/Data"); }
 QString homeHtml() { return HomeDir() + QStringLiteral("/Html"); }
@@ -276,10 +281,11 @@ void Tfrm_Main::WriteSettings()
     bool ok = IniWriteBool(QStringLiteral("Defaults"), QStringLiteral("FullScreen"), Beall.FullScreen);
     for (int i = 0; i < 9; ++i)
         ok = IniWriteBool(QStringLiteral("VisibleTabs"), QStringLiteral("Tab%1").arg(i), Beall.VisibleTabs[i]) && ok;
-    ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("Left"), x()) && ok;
-    ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("Top"), y()) && ok;
-    ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("Width"), width()) && ok;
-    ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("Height"), height()) && ok;
+    const QRect bounds = WindowPlacement(this);
+    ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("Left"), bounds.x()) && ok;
+    ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("Top"), bounds.y()) && ok;
+    ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("Width"), bounds.width()) && ok;
+    ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("Height"), bounds.height()) && ok;
     ok = IniWriteString(QStringLiteral("Database"), QStringLiteral("Path"), Beall.DatabasePath) && ok;
     ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), Beall.FontSize) && ok;
     ok = IniWriteString(QStringLiteral("Defaults"), QStringLiteral("HtmlPath"), Beall.HtmlPath) && ok;
@@ -311,6 +317,18 @@ void Tfrm_Main::writeCounterBack()
 
 // ---------------------------------------------------------------- show and close
 
+void Tfrm_Main::setVisible(bool visible)
+{
+    // Placed before the window exists, so that the stored frame position is where the frame goes.
+    if (visible && m_firstShow && !isVisible()) {
+        RestoreFormBounds(this, QSize(kDesignWidth, kDesignHeight));
+        // Full screen is the work area with the window's own title bar and menus on it.
+        if (Beall.FullScreen)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void Tfrm_Main::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
@@ -326,14 +344,6 @@ void Tfrm_Main::FormShow()
         if (g->tableModel())
             g->tableModel()->setColumnColor(0, SortColumnColor());
     SetupMenuDrawing(this);
-    move(0, 0);
-    const QRect wa = WorkArea();
-    if (Beall.FullScreen) {
-        setGeometry(0, 0, wa.x() + wa.width(), wa.y() + wa.height());
-    } else {
-        const QRect r = LoadFormBounds(objectName(), 10, 10, kDesignWidth, kDesignHeight);
-        setGeometry(r);
-    }
     ::ApplyFontSize(this, Beall.FontSize);
     QFont f = Edit1->font();
     f.setPointSize(Beall.FontSize);
@@ -357,7 +367,7 @@ void Tfrm_Main::FormClose()
     if (Tbl)
         Tbl->close();
     Database1.Close();
-    SaveFormBounds(objectName(), x(), y(), width(), height());
+    StoreFormBounds(this);
     WriteSettings();
     m_folderUse.release();
 }
@@ -434,7 +444,7 @@ void Tfrm_Main::createActions()
         a->setStatusTip(k.commandCaption);
         a->setToolTip(k.commandCaption);
         a->setCheckable(true);
-        a->setIcon(QIcon::fromTheme(k.iconName));
+        a->setIcon(KindIcon(k.tipus));
         // Until the tabs are built only the books' command is there; sheet music stays greyed when hidden.
         a->setEnabled(k.tipus == 1);
         a->setVisible(k.tipus == 1 || k.tipus == 9);
@@ -451,12 +461,12 @@ void Tfrm_Main::createActions()
     const QList<std::pair<const char*, const char*>> icons = {
         {"aUj", "document-new"},           {"aSzerkeszt", "document-edit"},   {"aTorol", "edit-delete"},
         {"aCsatolt", "mail-attachment"},   {"aKilep", "application-exit"},    {"aNyomtat", "document-print"},
-        {"aKeresReszlet", "edit-find"},    {"aBetuNovel", "zoom-in"},         {"aBetuCsokkent", "zoom-out"},
+        {"aKeresReszlet", "edit-find"},    {"aBetuNovel", "font-size-up"},    {"aBetuCsokkent", "font-size-down"},
         {"aBeallit", "preferences-system"}, {"aSugo", "help-browser"},        {"aFontos", "dialog-information"},
         {"aHonlap", "go-home"},            {"aUjdonsag", "emblem-new"},       {"aKolcsonad", "go-next"},
         {"aVisszavesz", "go-previous"},    {"aDymo", "printer"},              {"aExcelbe", "x-office-spreadsheet"}};
     for (const auto& [name, icon] : icons)
-        m_actions.value(QString::fromLatin1(name))->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+        m_actions.value(QString::fromLatin1(name))->setIcon(CommandIcon(QString::fromLatin1(icon)));
 }
 
 void Tfrm_Main::createMenus()
@@ -551,7 +561,7 @@ void Tfrm_Main::createToolBars()
         b->setText(caption);
         b->setToolTip(hint);
         b->setStatusTip(hint);
-        b->setIcon(QIcon::fromTheme(icon));
+        b->setIcon(CommandIcon(icon));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setFixedSize(63, 36);
         b->setFont(small);
@@ -630,7 +640,10 @@ void Tfrm_Main::createViews()
         int row = 1, col = 0;
         for (const DetailField& d : k.details) {
             auto* cap = new QLabel(d.caption, detail);
-            cap->setEnabled(false); // greyed caption
+            cap->setObjectName(k.detail + QStringLiteral("_cap") + QString::number(row * 2 + col));
+            QPalette greyed = cap->palette();
+            greyed.setColor(QPalette::WindowText, DetailCaptionColor());
+            cap->setPalette(greyed);
             dl->addWidget(cap, row, col * 2);
             auto* values = new QWidget(detail);
             auto* vl = new QHBoxLayout(values);
@@ -666,12 +679,11 @@ void Tfrm_Main::createStatusBar()
     QStatusBar* sb = statusBar();
     sb->setObjectName(QStringLiteral("StatusBar1"));
     sb->setSizeGripEnabled(false);
-    const int widths[4] = {77, 225, 120, 100};
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(sb);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         l->setTextFormat(Qt::PlainText);
-        l->setFixedWidth(widths[i]);
+        l->setFixedWidth(kStatusWidths[i]);
         l->setFrameShape(QFrame::StyledPanel);
         sb->addWidget(l);
         m_statusPanels.append(l);
@@ -822,7 +834,10 @@ void Tfrm_Main::SetSortOrder(const QString& field, const QString& caption, int p
     if (kind) {
         // Status panel 2 tells the order of the view on screen.
         if (current)
+        {
             m_statusPanels[2]->setText(QStringLiteral("Sorrend: ") + caption + (kind == 5 ? QStringLiteral(">") : QString()));
+            FormResize();
+        }
         HighlightSortColumn(m_grids[kind - 1], field);
     }
     m_sortField[p] = field;
@@ -941,11 +956,23 @@ void Tfrm_Main::FormResize()
     QStatusBar* sb = statusBar();
     // The tabs are as wide as their captions in this font, which can be more than the sum of widths.
     const int tabs = std::max(Beall.TabSetWidth, TabSet1->sizeHint().width());
-    TabSet1->setFixedWidth(tabs);
+    const int tabHeight = std::max(17, TabSet1->sizeHint().height());
+    TabSet1->setFixedSize(tabs, tabHeight);
+    sb->setMinimumHeight(tabHeight + 4);
     TabSet1->move(sb->width() - tabs - 15, 2);
-    TabSet1->setFixedHeight(std::max(17, TabSet1->sizeHint().height()));
-    if (m_statusPanels.size() > 1)
-        m_statusPanels[1]->setFixedWidth(std::max(0, sb->width() - tabs - m_statusPanels[0]->width() - 135));
+    if (m_statusPanels.size() > 3) {
+        for (int i : {0, 2})
+            m_statusPanels[i]->setFixedWidth(StatusPanelWidth(m_statusPanels[i], kStatusWidths[i]));
+        // Where the bar put its first panel and the room it leaves between panels, once it has laid
+        // them out; before that the values QStatusBar uses.
+        const QLabel* p0 = m_statusPanels[0];
+        const QLabel* p1 = m_statusPanels[1];
+        const int gap = p1->x() - (p0->x() + p0->width());
+        const bool laidOut = p0->x() > 0 && gap > 0;
+        m_statusPanels[1]->setFixedWidth(StatusHintPanelWidth(TabSet1->x(), laidOut ? p0->x() : kStatusBarLeft,
+                                                              p0->width(), m_statusPanels[2]->width(),
+                                                              laidOut ? gap : kStatusBarSpacing));
+    }
     const int w = frameGeometry().width() - 50;
     for (int i = 0; i < m_grids.size(); ++i) {
         const QList<Engine::Column>& cols = kindViews()[i].columns;
@@ -959,6 +986,15 @@ void Tfrm_Main::ApplyFontSize()
     const QFont keep = Edit1->font();
     ::ApplyFontSize(this, Beall.FontSize);
     Edit1->setFont(keep);
+    // Tabs, status panels and columns are laid out again for the new text size, and the window is
+    // made wide enough for the record position, the sort order and every tab side by side.
+    FormResize();
+    const int statusNeed = kStatusBarLeft + m_statusPanels[0]->width() + m_statusPanels[2]->width() +
+                           2 * kStatusBarSpacing + 4 + TabSet1->width() + 15;
+    const int need = std::min(WorkArea().width(), std::max(minimumWidth(), statusNeed));
+    setMinimumWidth(need);
+    if (width() < need)
+        resize(need, height());
 }
 
 void Tfrm_Main::aBetuNovelExecute()

@@ -36,6 +36,7 @@ class Tfrm_Main : public QMainWindow
     Q_OBJECT
 
 public:
+    void setVisible(bool visible) override;
     explicit Tfrm_Main(QWidget* parent = nullptr);
     ~Tfrm_Main() override;
 

@@ -137,9 +137,9 @@ void Tfrm_Torzsadat::showEvent(QShowEvent* e)
 {
     if (!m_shown) {
         m_shown = true;
-        RestoreFormPos(this);
         ApplyFontSize(this, Beall.FontSize);
         ApplyFontSize(Memo1, Beall.FontSize);
+        RestoreFormPos(this);
         Memo1->setFocus();
     }
     QDialog::showEvent(e);

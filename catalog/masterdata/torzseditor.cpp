@@ -86,8 +86,8 @@ void TorzsEditor::showEvent(QShowEvent* e)
 {
     if (!m_shown) {
         m_shown = true;
-        RestoreFormPos(this);
         if (!m_member.editorKeepsFont) ApplyFontSize(this, Beall.FontSize);
+        RestoreFormPos(this);
         DBEdit1->setFocus();
     }
     QDialog::showEvent(e);

@@ -44,7 +44,8 @@ QAction* makeAction(QWidget* owner, const char* name, const QString& caption, co
 
 QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QStyle* style)
 {
-    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+    const QIcon icon = CommandIcon(QString::fromLatin1(name));
+    return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
 // The characters that, typed into the grid, start the search.
@@ -238,20 +239,17 @@ void TorzsListWindow::FormShow()
 {
     DBGrid1->tableModel()->setColumnColor(0, SortColumnColor());
     SetupMenuDrawing(this);
-    const QRect r =
-        LoadFormBounds(objectName(), 10, 10, m_member.designSize.width(), m_member.designSize.height());
-    move(r.topLeft());
-    resize(r.size());
+    // The font first: it can widen the window, which must happen before the window is placed.
     ApplyFontSize(this, Beall.FontSize);
     ApplyFontSize(Edit1, Beall.FontSize);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    RestoreFormBounds(this, m_member.designSize);
     TblAfterScroll();
     Edit1->setFocus();
 }
 
 void TorzsListWindow::done(int r)
 {
-    if (m_shown) SaveFormBounds(objectName(), x(), y(), width(), height());
+    if (m_shown) StoreFormBounds(this);
     QDialog::done(r);
 }
 

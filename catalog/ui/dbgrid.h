@@ -24,6 +24,9 @@ public:
     Engine::TableModel* tableModel() const { return m_model; }
     int columnOfField(const QString& field) const;
 
+    // Height of a row for text in this font: the line and a little room above and below it.
+    static int rowHeightFor(const QFont& font);
+
     // Called for every key press before the grid handles it; return true to swallow it.
     void setKeyPressHandler(std::function<bool(QKeyEvent*)> handler) { m_keyHandler = std::move(handler); }
 
@@ -33,6 +36,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void followTable();

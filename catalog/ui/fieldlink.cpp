@@ -130,7 +130,11 @@ void FieldLink::limitMemo()
 FieldLink* FieldLink::bind(QCheckBox* w, Engine::Table* t, const QString& field, Options o)
 {
     auto* link = new FieldLink(w, t, field, o);
-    w->setEnabled(!o.readOnly);
+    // A read-only box is drawn like any other, so that its value reads well, but takes no input.
+    if (o.readOnly) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+    }
     QObject::connect(w, &QCheckBox::clicked, link, [link] { link->commit(); });
     return link;
 }

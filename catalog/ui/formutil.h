@@ -13,7 +13,10 @@ class Table;
 }
 
 // Light sky blue of the focused entry control.
-inline QColor FocusColor() { return QColor(166, 202, 240); }
+inline QColor FocusColor()
+{
+    return QColor(166, 202, 240);
+}
 
 // The focused entry control (line edit, combo box, text editor, date picker, spin box) is
 // painted FocusColor() and gets the normal colour back when the focus leaves.
@@ -50,3 +53,25 @@ void ShellOpen(const QString& target);
 QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel,
                              const QString& okName = QStringLiteral("btnOK"),
                              const QString& cancelName = QStringLiteral("btnMegsem"));
+
+class QIcon;
+class QLabel;
+
+// Width a status panel needs to show its whole text in its font: at least its design width.
+int StatusPanelWidth(const QLabel* panel, int designWidth);
+// Width left for the hint panel of the main window's status bar, so that the panels before and
+// after it end before the tab row that starts at tabLeft. firstLeft is where the first panel starts,
+// spacing the room the bar leaves between two panels.
+int StatusHintPanelWidth(int tabLeft, int firstLeft, int width0, int width2, int spacing);
+
+// Text colour of the captions in front of read-only values (detail area, read-only fields):
+// a grey that is still easy to read on the window colour.
+inline QColor DetailCaptionColor()
+{
+    return QColor(90, 90, 90);
+}
+
+// A command's icon: the desktop theme's when it has one (in colour or in its symbolic form), else
+// a null icon. "font-size-up", "font-size-down", "document-edit" and "edit-clear" are always the program's
+// own drawings, so that they read the same on every desktop.
+QIcon CommandIcon(const QString& name);

@@ -1,15 +1,20 @@
 #include "convert.h"
 #include "dateutil.h"
 #include "folders.h"
+#include "appinit.h"
 #include "formpos.h"
 #include "messagerecorder.h"
 #include "messages.h"
 #include "settingsfile.h"
 #include "textutil.h"
+#include "windowtitles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -155,12 +160,20 @@ private slots:
     void loadFormBounds();
     void formPosRoundTrip();
     void widgetPlacement();
+    void fitToArea_data();
+    void fitToArea();
+    void windowRoundTrip_data();
+    void windowRoundTrip();
     void applyFontSize();
+    void toolBarsFitTheFont();
+    void layoutFontsResolve_data();
+    void layoutFontsResolve();
 };
 
 void TestCommon::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    InitApplication(QStringLiteral("Lerovani"));
     QVERIFY(m_tmp.isValid());
 }
 
@@ -233,8 +246,10 @@ void TestCommon::realBoxes()
         MessageRecorder passing;
     }
 
+    WindowTitleWatcher titles;
     QWidget owner;
     owner.setObjectName(QStringLiteral("frm_Owner"));
+    owner.setWindowTitle(QStringLiteral("Tulajdonos"));
     owner.show();
     BoxAnswerer answerer{QMessageBox::StandardButton(press)};
     const QString text = QStringLiteral("Szöveg ű ő");
@@ -260,6 +275,8 @@ void TestCommon::realBoxes()
     QCOMPARE(int(answerer.buttons), buttons);
     QCOMPARE(answerer.parent, &owner);
     QCOMPARE(answer, result);
+    QCOMPARE(titles.windowsSeen(), 2);
+    QCOMPARE(titles.mismatches(), QStringList());
 }
 
 void TestCommon::errorBoxKeepsActiveWindow()
@@ -893,8 +910,16 @@ void TestCommon::loadFormBounds_data()
         << area << QByteArray() << QRect(10, 10, 1300, 762) << QRect(0, 10, 1280, 762);
     QTest::newRow("not an integer") << area << QByteArray("Left=abc\nWidth=x\n") << design
                                     << QRect(10, 10, 968, 762);
-    QTest::newRow("negative left kept")
-        << area << QByteArray("Left=-20\n") << design << QRect(-20, 10, 968, 762);
+    QTest::newRow("negative left pulled in")
+        << area << QByteArray("Left=-20\n") << design << QRect(0, 10, 968, 762);
+    QTest::newRow("largest width") << area << QByteArray("Left=10\nWidth=2147483600\n") << design
+                                   << QRect(0, 10, 1280, 762);
+    QTest::newRow("largest height and top") << area << QByteArray("Top=2147483600\nHeight=2147483647\n")
+                                            << design << QRect(10, 0, 968, 1024);
+    QTest::newRow("most negative left") << area << QByteArray("Left=-2147483600\nTop=-2147483648\n") << design
+                                        << QRect(0, 0, 968, 762);
+    QTest::newRow("zero and negative sizes") << area << QByteArray("Width=0\nHeight=-5\n") << design
+                                             << QRect(10, 10, 968, 762);
     QTest::newRow("area below a top panel")
         << QRect(0, 40, 1280, 984) << QByteArray("Top=262\n") << design << QRect(10, 262, 968, 762);
     QTest::newRow("area below a top panel, pulled")
@@ -961,6 +986,139 @@ void TestCommon::widgetPlacement()
     QVERIFY(!StoreFormPos(&unnamed));
 }
 
+void TestCommon::fitToArea_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<qint64>("left");
+    QTest::addColumn<qint64>("top");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<QRect>("expected");
+
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect belowPanel(0, 30, 1280, 994);
+    const QMargins none;
+    const QMargins openbox(1, 20, 1, 5);
+    QTest::newRow("fits") << screen << openbox << 10ll << 10ll << 968ll << 762ll << QRect(10, 10, 968, 762);
+    QTest::newRow("frame past the right edge")
+        << screen << openbox << 312ll << 10ll << 968ll << 762ll << QRect(310, 10, 968, 762);
+    QTest::newRow("frame past the bottom")
+        << screen << openbox << 10ll << 262ll << 968ll << 762ll << QRect(10, 237, 968, 762);
+    QTest::newRow("as large as the screen with a frame")
+        << screen << openbox << 0ll << 0ll << 1280ll << 1024ll << QRect(0, 0, 1278, 999);
+    QTest::newRow("title bar above the screen")
+        << screen << openbox << 10ll << -50ll << 400ll << 300ll << QRect(10, 0, 400, 300);
+    QTest::newRow("above a top panel") << belowPanel << openbox << 10ll << 5ll << 400ll << 300ll
+                                       << QRect(10, 30, 400, 300);
+    QTest::newRow("left of the screen") << screen << none << -300ll << 10ll << 400ll << 300ll << QRect(0, 10, 400, 300);
+    QTest::newRow("largest int width") << screen << openbox << 10ll << 10ll << 2147483600ll << 300ll
+                                       << QRect(0, 10, 1278, 300);
+    QTest::newRow("largest int position") << screen << none << 2147483647ll << 2147483647ll << 400ll << 300ll
+                                          << QRect(0, 0, 400, 300);
+    QTest::newRow("most negative position") << screen << none << -2147483648ll << -2147483648ll << 400ll << 300ll
+                                            << QRect(0, 0, 400, 300);
+    QTest::newRow("beyond 32 bits") << screen << none << 1ll << 1ll << (qint64(1) << 40) << -(qint64(1) << 40)
+                                    << QRect(0, 1, 1280, 1);
+    QTest::newRow("second screen") << QRect(1280, 0, 1920, 1080) << openbox << 0ll << 100ll << 800ll << 600ll
+                                   << QRect(1280, 100, 800, 600);
+}
+
+void TestCommon::fitToArea()
+{
+    QFETCH(QRect, area);
+    QFETCH(QMargins, frame);
+    QFETCH(qint64, left);
+    QFETCH(qint64, top);
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitToArea(left, top, width, height, area, frame), expected);
+}
+
+namespace {
+
+// A window that takes its place when it is shown, as most windows of the program do.
+class PlacedOnShow : public QWidget
+{
+public:
+    bool placeOnShow = true;
+    bool resizable = true;
+    QSize design{400, 300};
+
+    void place()
+    {
+        if (resizable)
+            RestoreFormBounds(this, design);
+        else
+            RestoreFormPos(this);
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QWidget::showEvent(e);
+        if (placeOnShow) place();
+    }
+};
+
+} // namespace
+
+void TestCommon::windowRoundTrip_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("resizable");
+    QTest::addColumn<bool>("onShow");
+    QTest::addColumn<QRect>("expected"); // frame position and client size after a round trip
+
+    const QRect screen(0, 0, 1280, 1024);
+    QTest::newRow("kept, placed before show")
+        << screen << QByteArray("Left=100\nTop=50\nWidth=500\nHeight=400\n") << true << false
+        << QRect(100, 50, 500, 400);
+    QTest::newRow("kept, placed on show")
+        << screen << QByteArray("Left=100\nTop=50\nWidth=500\nHeight=400\n") << true << true
+        << QRect(100, 50, 500, 400);
+    QTest::newRow("position only, on show") << screen << QByteArray("Left=30\nTop=40\n") << false << true
+                                            << QRect(30, 40, 400, 300);
+    QTest::newRow("title bar above the screen") << screen << QByteArray("Left=10\nTop=-50\n") << false << true
+                                                << QRect(10, 0, 400, 300);
+    QTest::newRow("overflowing width") << screen << QByteArray("Left=10\nTop=10\nWidth=2147483600\n") << true
+                                       << true << QRect(0, 10, 1276, 300);
+    QTest::newRow("far off to the left") << screen << QByteArray("Left=-2147483600\nTop=10\n") << true << false
+                                         << QRect(0, 10, 400, 300);
+    QTest::newRow("small screen") << QRect(0, 0, 640, 480) << QByteArray("Left=500\nTop=400\n") << true << true
+                                  << QRect(236, 176, 400, 300);
+}
+
+void TestCommon::windowRoundTrip()
+{
+    QFETCH(QRect, area);
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, resizable);
+    QFETCH(bool, onShow);
+    QFETCH(QRect, expected);
+
+    const QByteArray content = "[frm_Teszt]\n" + stored;
+    QVERIFY(!newHome(&content).isEmpty());
+    SetWorkAreaForTests(area);
+    // Opened and closed three times: the window stays where the first round put it.
+    for (int round = 0; round < 3; ++round) {
+        PlacedOnShow w;
+        w.setObjectName(QStringLiteral("frm_Teszt"));
+        w.setWindowTitle(QStringLiteral("Teszt"));
+        w.resize(w.design);
+        w.resizable = resizable;
+        w.placeOnShow = onShow;
+        if (!onShow) w.place();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(QRect(w.frameGeometry().topLeft(), w.size()), expected);
+        QVERIFY(area.contains(w.frameGeometry()));
+        QVERIFY(resizable ? StoreFormBounds(&w) : StoreFormPos(&w));
+    }
+}
+
 void TestCommon::applyFontSize()
 {
     QWidget form;
@@ -977,6 +1135,53 @@ void TestCommon::applyFontSize()
 
     ApplyFontSize(&form, 0);
     QCOMPARE(label->font().pointSize(), 14);
+}
+
+void TestCommon::toolBarsFitTheFont()
+{
+    SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
+    QWidget window;
+    window.setObjectName(QStringLiteral("frm_Lista"));
+    window.setWindowTitle(QStringLiteral("Lista"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new QToolBar(&window);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    layout->addWidget(bar);
+    layout->addStretch();
+    QAction* last = nullptr;
+    for (const char* caption : {"Új sor", "Szerkeszt", "Sor törlése", "Elfogad", "Bezár"})
+        last = bar->addAction(QString::fromUtf8(caption));
+    window.resize(260, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    for (int size : {9, 12, 16}) {
+        ApplyFontSize(&window, size);
+        QCoreApplication::processEvents();
+        QVERIFY2(bar->widgetForAction(last)->isVisible(), qPrintable(QString::number(size)));
+        QVERIFY(window.width() >= ToolBarsWidth(&window));
+    }
+}
+
+void TestCommon::layoutFontsResolve_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("resolved");
+    QTest::newRow("Tahoma") << "Tahoma" << "Tahoma";
+    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
+    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
+}
+
+void TestCommon::layoutFontsResolve()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, resolved);
+    RegisterLayoutFonts();
+    QCOMPARE(QFontInfo(QFont(family, 9)).family(), resolved);
+    QFont bold(family, 9);
+    bold.setBold(true);
+    QCOMPARE(QFontInfo(bold).family(), resolved);
 }
 
 QTEST_MAIN(TestCommon)

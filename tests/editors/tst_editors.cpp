@@ -569,7 +569,10 @@ void tst_Editors::editorsByKind()
         auto* polcon = child<QCheckBox>(w, QStringLiteral("DBCheckBox1"));
         QVERIFY(polcon);
         QCOMPARE(polcon->text(), QStringLiteral("polcon"));
-        QCOMPARE(polcon->isEnabled(), polconWritable);
+        // A read-only box reads like a normal one but takes neither clicks nor the focus.
+        QVERIFY(polcon->isEnabled());
+        QCOMPARE(polcon->testAttribute(Qt::WA_TransparentForMouseEvents), !polconWritable);
+        QCOMPARE(polcon->focusPolicy() == Qt::NoFocus, !polconWritable);
 
         // Buttons: the chooser each one opens, what it writes, where the focus goes.
         for (const QString& b : buttons.split(u'|')) {

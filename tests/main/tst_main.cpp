@@ -1,3 +1,4 @@
+#include "appinit.h"
 #include "beall.h"
 #include "database.h"
 #include "dberror.h"
@@ -11,6 +12,7 @@
 #include "numbering.h"
 #include "schema.h"
 #include "table.h"
+#include "windowtitles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +20,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QStatusBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -84,6 +88,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        InitApplication("Lerovani");
         SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
     }
 
@@ -1075,6 +1080,171 @@ private slots:
             w.action("aBetuCsokkent")->trigger();
         QCOMPARE(Beall.FontSize, 8);
         QCOMPARE(w.font().pointSize(), 8);
+    }
+
+    void windowStaysWhereItWasLeft_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QRect>("expected"); // frame position and client size, every run
+        QTest::newRow("design place") << "Left=10\nTop=10\nWidth=968\nHeight=762\n" << QRect(10, 10, 968, 762);
+        QTest::newRow("moved and sized") << "Left=200\nTop=120\nWidth=1000\nHeight=600\n"
+                                         << QRect(200, 120, 1000, 600);
+        QTest::newRow("title bar above the screen") << "Left=10\nTop=-50\nWidth=968\nHeight=762\n"
+                                                    << QRect(10, 0, 968, 762);
+        QTest::newRow("overflowing size") << "Left=-2147483600\nTop=10\nWidth=2147483600\nHeight=500\n"
+                                          << QRect(0, 10, 1276, 500);
+    }
+    void windowStaysWhereItWasLeft()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QRect, expected);
+        writeIni("[Defaults]\nFullScreen=0\n[frm_Main]\n" + stored);
+        WindowTitleWatcher titles;
+        for (int run = 0; run < 3; ++run) {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(QRect(w.frameGeometry().topLeft(), w.size()), expected);
+            QVERIFY(QRect(0, 0, 1280, 1024).contains(w.frameGeometry()));
+            QCOMPARE(w.windowTitle(), QString("Vemla Lerovani"));
+            w.close();
+            QSettings s(ini(), QSettings::IniFormat);
+            QCOMPARE(QRect(s.value("frm_Main/Left").toInt(), s.value("frm_Main/Top").toInt(),
+                           s.value("frm_Main/Width").toInt(), s.value("frm_Main/Height").toInt()),
+                     expected);
+        }
+        QCOMPARE(titles.mismatches(), QStringList());
+    }
+
+    void fullScreenIsMaximised()
+    {
+        writeIni("[Defaults]\nFullScreen=1\n[frm_Main]\nLeft=50\nTop=60\nWidth=900\nHeight=700\n");
+        {
+            Tfrm_Main w;
+            QVERIFY(w.created());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(w.windowState() & Qt::WindowMaximized);
+            w.close();
+        }
+        // The place to go back to when the user leaves full screen is kept.
+        QSettings s(ini(), QSettings::IniFormat);
+        QCOMPARE(QRect(s.value("frm_Main/Left").toInt(), s.value("frm_Main/Top").toInt(),
+                       s.value("frm_Main/Width").toInt(), s.value("frm_Main/Height").toInt()),
+                 QRect(50, 60, 900, 700));
+    }
+
+    void everyFontSizeLaysOutTabsRowsAndStatus_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("commands"); // + for Ctrl+F10, - for Shift+F10
+        QTest::newRow("8 at start") << 8 << "";
+        QTest::newRow("9 at start") << 9 << "";
+        QTest::newRow("12 at start") << 12 << "";
+        QTest::newRow("9 raised to 10") << 9 << "+";
+        QTest::newRow("12 lowered to 10") << 12 << "--";
+        QTest::newRow("8 up and down") << 8 << "++-";
+    }
+    void everyFontSizeLaysOutTabsRowsAndStatus()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, commands);
+        seed({{1, 1, "Egy", "x"}, {1, 2, "Kettő", "x"}});
+        writeIni(QString("[Defaults]\nFullScreen=0\nFontSize=%1\n").arg(stored));
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QChar c : commands)
+            w.action(c == '+' ? "aBetuNovel" : "aBetuCsokkent")->trigger();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        auto* tabs = w.findChild<QTabBar*>("TabSet1");
+        QCOMPARE(tabs->font().pointSize(), Beall.FontSize);
+        // Every tab whole, no scroll arrows, and the bar no wider than its tabs.
+        QVERIFY2(tabs->tabRect(tabs->count() - 1).right() < tabs->width(),
+                 qPrintable(QString("%1 >= %2").arg(tabs->tabRect(tabs->count() - 1).right()).arg(tabs->width())));
+        QVERIFY(tabs->width() - tabs->tabRect(tabs->count() - 1).right() < 20);
+        QVERIFY(tabs->height() <= w.statusBar()->height());
+
+        DBGrid* g = w.grid(1);
+        QCOMPARE(g->verticalHeader()->sectionSize(0), DBGrid::rowHeightFor(g->font()));
+        QVERIFY(g->verticalHeader()->sectionSize(0) >= QFontMetrics(g->font()).height() + 4);
+
+        auto* order = w.findChild<QLabel*>("StatusPanel2");
+        QCOMPARE(order->text(), QString("Sorrend: sorszám"));
+        QVERIFY2(order->fontMetrics().horizontalAdvance(order->text()) <= order->contentsRect().width(),
+                 qPrintable(QString::number(order->contentsRect().width())));
+        QVERIFY2(order->geometry().right() < tabs->x(),
+                 qPrintable(QString("%1 >= %2").arg(order->geometry().right()).arg(tabs->x())));
+    }
+
+    void everyKindAndCommandHasItsIcon()
+    {
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        QList<QImage> kinds;
+        for (const char* name : {"aKonyvek", "aCDProgi", "aCDZene", "aCDVideo", "aBakelit", "aVHS", "aHang",
+                                 "aDVD", "aKotta"}) {
+            QAction* a = w.action(name);
+            QVERIFY2(a, name);
+            const QImage img = a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(!img.isNull(), name);
+            kinds.append(img);
+        }
+        // No two kinds look alike: a fair part of their pixels differ clearly.
+        for (int i = 0; i < kinds.size(); ++i)
+            for (int j = i + 1; j < kinds.size(); ++j) {
+                int differ = 0;
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        const QColor a = QColor::fromRgba(kinds[i].pixel(x, y));
+                        const QColor b = QColor::fromRgba(kinds[j].pixel(x, y));
+                        if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                std::abs(a.blue() - b.blue()) + std::abs(a.alpha() - b.alpha()) > 120)
+                            ++differ;
+                    }
+                QVERIFY2(differ > 25, qPrintable(QString("%1 %2: %3").arg(i + 1).arg(j + 1).arg(differ)));
+            }
+        for (const char* name : {"aUj", "aSzerkeszt", "aTorol", "aBetuNovel", "aBetuCsokkent", "aKolcsonad",
+                                 "aVisszavesz", "aKilep"}) {
+            const QImage img = w.action(name)->icon().pixmap(16, 16).toImage();
+            QVERIFY2(!img.isNull(), name);
+            int ink = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qAlpha(img.pixel(x, y)) > 128 && qGray(img.pixel(x, y)) < 160)
+                        ++ink;
+            QVERIFY2(ink >= 12, qPrintable(QString("%1: %2").arg(name).arg(ink)));
+        }
+    }
+
+    void currentRowHasAMark()
+    {
+        seed({{1, 1, "Egy", "x"}, {1, 2, "Kettő", "x"}, {1, 3, "Három", "x"}});
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DBGrid* g = w.grid(1);
+        w.Tbl->moveTo(1);
+        QCoreApplication::processEvents();
+        const QImage img = g->verticalHeader()->viewport()->grab().toImage();
+        auto darkIn = [&](int row) {
+            const int top = g->verticalHeader()->sectionViewportPosition(row);
+            const int h = g->verticalHeader()->sectionSize(row);
+            int dark = 0;
+            for (int y = top + 1; y < top + h - 1; ++y)
+                for (int x = 1; x < img.width() - 1; ++x)
+                    if (qGray(img.pixel(x, y)) < 80)
+                        ++dark;
+            return dark;
+        };
+        QVERIFY(darkIn(1) > 4);
+        QCOMPARE(darkIn(0), 0);
+        QCOMPARE(darkIn(2), 0);
     }
 
     void wheelMovesOneRow()

@@ -1,3 +1,4 @@
+#include "appinit.h"
 #include "codepagechoice.h"
 #include "database.h"
 #include "dberror.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1117,7 +1119,21 @@ void TestMaintenance::windowLayout()
     auto* label1 = w.findChild<QLabel*>("Label1");
     QVERIFY(label1);
     QCOMPARE(label1->text(), QStringLiteral("Adatbázis elérési útvonala"));
-    QVERIFY(w.findChild<QLabel*>("Image1"));
+    // The picture fills its 64 x 64 place, not a small icon in its corner.
+    auto* image = w.findChild<QLabel*>("Image1");
+    QVERIFY(image);
+    const QImage picture = image->pixmap().toImage();
+    QCOMPARE(picture.size(), QSize(64, 64));
+    QRect drawn;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 128)
+                drawn |= QRect(x, y, 1, 1);
+    QVERIFY2(drawn.width() >= 48 && drawn.height() >= 48, qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
+    // The fonts the window names are the ones on screen.
+    RegisterLayoutFonts();
+    QCOMPARE(QFontInfo(w.font()).family(), QStringLiteral("Tahoma"));
+    QCOMPARE(QFontInfo(w.findChild<QPlainTextEdit*>("Memo1")->font()).family(), QStringLiteral("Liberation Mono"));
     auto* edit = w.findChild<QLineEdit*>("Edit1");
     QVERIFY(edit);
     QTRY_VERIFY(edit->hasFocus());

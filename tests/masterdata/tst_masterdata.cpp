@@ -1,5 +1,6 @@
 #include "beall.h"
 #include "choosers.h"
+#include "windowtitles.h"
 #include "database.h"
 #include "dbgrid.h"
 #include "folders.h"
@@ -26,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTimer>
 
 #include <functional>
@@ -171,6 +173,8 @@ private slots:
     void editorRefusedPost_data();
     void editorRefusedPost();
     void storedBounds();
+    void listWindowKeepsItsPlaceAtEveryFontSize_data();
+    void listWindowKeepsItsPlaceAtEveryFontSize();
     void hooks();
 
 private:
@@ -918,6 +922,42 @@ void TestMasterData::storedBounds()
     QCOMPARE(columnWidth, gridWidth - 40);
     QCOMPARE(IniReadInt(QStringLiteral("frm_TorzsSorozat"), QStringLiteral("Width"), -1), 600);
     QCOMPARE(IniReadInt(QStringLiteral("frm_TorzsSorozat"), QStringLiteral("Height"), -1), 500);
+}
+
+void TestMasterData::listWindowKeepsItsPlaceAtEveryFontSize_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("8") << 8;
+    QTest::newRow("9") << 9;
+    QTest::newRow("12") << 12;
+}
+
+void TestMasterData::listWindowKeepsItsPlaceAtEveryFontSize()
+{
+    QFETCH(int, fontSize);
+    Beall.FontSize = fontSize;
+    IniWriteInt(QStringLiteral("frm_TorzsPolc"), QStringLiteral("Left"), 10);
+    IniWriteInt(QStringLiteral("frm_TorzsPolc"), QStringLiteral("Top"), 10);
+    WindowTitleWatcher titles;
+    for (int run = 0; run < 3; ++run) {
+        QPoint frame;
+        bool closeShown = false;
+        whenShown(QStringLiteral("frm_TorzsPolc"), [&](QDialog* dlg) {
+            QTRY_VERIFY(dlg->frameGeometry().topLeft() != QPoint());
+            frame = dlg->frameGeometry().topLeft();
+            auto* bar = dlg->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+            QAction* bezar = dlg->findChild<QAction*>(QStringLiteral("aBezar"));
+            closeShown = bar && bezar && bar->widgetForAction(bezar) && bar->widgetForAction(bezar)->isVisible();
+            dlg->reject();
+        });
+        QString name;
+        ChoosePolc(-1, name);
+        QCOMPARE(frame, QPoint(10, 10));
+        QVERIFY(closeShown);
+        QCOMPARE(IniReadInt(QStringLiteral("frm_TorzsPolc"), QStringLiteral("Left"), -1), 10);
+        QCOMPARE(IniReadInt(QStringLiteral("frm_TorzsPolc"), QStringLiteral("Top"), -1), 10);
+    }
+    QCOMPARE(titles.mismatches(), QStringList());
 }
 
 void TestMasterData::hooks()
