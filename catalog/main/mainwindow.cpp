@@ -641,6 +641,7 @@ void Tfrm_Main::createViews()
         for (const DetailField& d : k.details) {
             auto* cap = new QLabel(d.caption, detail);
             cap->setObjectName(k.detail + QStringLiteral("_cap") + QString::number(row * 2 + col));
+            cap->setTextFormat(Qt::PlainText);
             QPalette greyed = cap->palette();
             greyed.setColor(QPalette::WindowText, DetailCaptionColor());
             cap->setPalette(greyed);
