@@ -3,6 +3,7 @@
 #include "dberror.h"
 #include "dialect.h"
 #include "folderuse.h"
+#include "foreignfile.h"
 #include "table.h"
 #include "tablemodel.h"
 
@@ -469,21 +470,9 @@ private slots:
         QFETCH(QString, journalMode);
         QTemporaryDir d;
         const QString path = Database::filePath(d.path());
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=") + journalMode));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO jegyzet (szoveg) VALUES ('más program adata')")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        const QByteArray before = MakeForeignSqliteFile(path, journalMode);
+        QVERIFY(!before.isEmpty());
         QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray before = f.readAll();
-        f.close();
         const QStringList filesBefore = QDir(d.path()).entryList(QDir::Files);
 
         Database::OpenOptions options;

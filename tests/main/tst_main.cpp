@@ -6,6 +6,7 @@
 #include "editors.h"
 #include "folders.h"
 #include "folderuse.h"
+#include "foreignfile.h"
 #include "lentdelegate.h"
 #include "mainwindow.h"
 #include "messagerecorder.h"
@@ -381,20 +382,9 @@ private slots:
     {
         QDir().mkpath(data());
         const QString path = Database::filePath(data());
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec("PRAGMA journal_mode=WAL"));
-            QVERIFY(q.exec("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg TEXT)"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("foreign");
+        const QByteArray before = MakeForeignSqliteFile(path);
+        QVERIFY(!before.isEmpty());
         QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray before = f.readAll();
-        f.close();
         MessageRecorder boxes;
         {
             Tfrm_Main w;

@@ -5,6 +5,7 @@
 #include "dialect.h"
 #include "folders.h"
 #include "folderuse.h"
+#include "foreignfile.h"
 #include "indexrebuild.h"
 #include "messagerecorder.h"
 #ifdef LEROVANI_OLDCATALOG_DATA
@@ -1255,21 +1256,9 @@ void TestMaintenance::windowForeignFileLeftByteForByte()
     const QString folder = m_tmp.filePath("idegen_" + button);
     QVERIFY(QDir().mkpath(folder));
     const QString path = Database::filePath(folder);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("PRAGMA journal_mode=WAL"));
-        QVERIFY(q.exec("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg TEXT)"));
-        QVERIFY(q.exec("INSERT INTO jegyzet (szoveg) VALUES ('más program adata')"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("foreign");
+    const QByteArray before = MakeForeignSqliteFile(path);
+    QVERIFY(!before.isEmpty());
     QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
 
     Tfrm_Upd_Main w;
     w.show();
