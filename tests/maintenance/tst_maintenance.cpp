@@ -935,7 +935,11 @@ void TestMaintenance::importSharedFixtures_data()
                        "SELECT group_concat(name) FROM pragma_index_info('orders__primary') => Order No",
                        "SELECT count(DISTINCT \"Order No\") FROM orders => 224",
                        "SELECT type FROM pragma_table_info('customer') WHERE name = 'CustNo' => INTEGER",
-                       "SELECT count(*) FROM sqlite_sequence WHERE name = 'customer' => 1"}
+                       "SELECT count(*) FROM sqlite_sequence WHERE name = 'customer' => 1",
+                       // lone LFs of the memos come over as CR LF, as the catalogue stores line breaks
+                       "SELECT count(*) FROM hercules WHERE instr(replace(HTML, char(13) || char(10), ''), "
+                       "char(10)) > 0 => 0",
+                       "SELECT count(*) FROM hercules WHERE instr(HTML, char(13) || char(10)) > 0 => 20"}
         << true;
     QTest::newRow("all field types, umlauts")
         << "pxlib" << 0 << 0 << QStringList{"typsammlung=5"}
