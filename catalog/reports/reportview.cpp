@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPageLayout>
@@ -17,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -136,13 +139,81 @@ void drawRichBox(QPainter& p, const QFont& font, const QString& html, const QRec
 
 } // namespace
 
-void paintPage(QPainter& p, const Page& page, const QRectF& printable)
+namespace {
+
+// Fonts and their metrics on one device, made once per report rather than once per value.
+class FontCache
+{
+public:
+    explicit FontCache(QPaintDevice* device) : m_device(device) {}
+    struct Entry
+    {
+        QFont font;
+        QFontMetricsF metrics;
+        double maxWidth;
+        QRawFont raw;
+        QHash<QChar, QPair<quint32, double>> glyphs; // glyph 0: not in the font
+    };
+    Entry& get(const FontSpec& spec)
+    {
+        const QString key =
+            QStringLiteral("%1|%2|%3%4").arg(spec.family).arg(spec.pointSize).arg(spec.bold).arg(spec.italic);
+        auto it = m_entries.find(key);
+        if (it == m_entries.end()) {
+            const QFont f = toFont(spec);
+            const QFontMetricsF fm(f, m_device);
+            it = m_entries.insert(key,
+                                  Entry{f, fm, fm.maxWidth(), QRawFont::fromFont(QFont(f, m_device)), {}});
+        }
+        return *it;
+    }
+
+private:
+    QPaintDevice* m_device;
+    QHash<QString, Entry> m_entries;
+};
+
+// The glyphs of text that fit in width, placed from the origin, straight from the font's character
+// map: report values are plain Latin text, and shaping every one of them is what makes a long list
+// slow. False when a character needs more (not in the font, outside the basic plane).
+bool simpleGlyphs(FontCache::Entry& f, const QString& text, double width, QGlyphRun& run, double& advance)
+{
+    if (!f.raw.isValid()) return false;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(text.size());
+    positions.reserve(text.size());
+    advance = 0;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.category() == QChar::Mark_NonSpacing) return false;
+        auto it = f.glyphs.constFind(c);
+        if (it == f.glyphs.constEnd()) {
+            const QList<quint32> g = f.raw.glyphIndexesForString(QString(c));
+            const quint32 glyph = g.size() == 1 ? g[0] : 0;
+            const double adv = glyph ? f.raw.advancesForGlyphIndexes(g).value(0).x() : 0.0;
+            it = f.glyphs.insert(c, qMakePair(glyph, adv));
+        }
+        if (it->first == 0) return false;
+        if (advance + it->second > width + 0.01) break;
+        indexes.append(it->first);
+        positions.append(QPointF(advance, 0));
+        advance += it->second;
+    }
+    run.setRawFont(f.raw);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    return true;
+}
+
+void paintPage(QPainter& p, const Page& page, const QRectF& printable, FontCache& fonts)
 {
     const double s = printable.width() / PrintWidth;
     const auto toDevice = [&](const QRectF& r) {
         return QRectF(printable.left() + r.left() * s, printable.top() + r.top() * s, r.width() * s,
                       r.height() * s);
     };
+    const FontSpec* current = nullptr;
+    QColor pen;
     for (const Placed& it : page.items) {
         const QRectF r = toDevice(it.rect);
         switch (it.type) {
@@ -150,22 +221,59 @@ void paintPage(QPainter& p, const Page& page, const QRectF& printable)
             p.fillRect(r, it.color);
             break;
         case Placed::Type::Text: {
-            const QFont f = toFont(it.font);
-            p.setFont(f);
-            p.setPen(it.color);
-            const QString text = fitting(QFontMetricsF(f, p.device()), it.text, r.width());
-            p.drawText(r, int(it.align | Qt::AlignTop) | Qt::TextSingleLine, text);
+            FontCache::Entry& f = fonts.get(it.font);
+            if (pen != it.color) {
+                p.setPen(it.color);
+                pen = it.color;
+            }
+            const double baseline = r.top() + (r.height() + f.metrics.ascent() - f.metrics.descent()) / 2;
+            // Cut to what fits, so the PDF holds only what is seen.
+            QGlyphRun run;
+            double w = 0;
+            if (simpleGlyphs(f, it.text, r.width(), run, w)) {
+                double x = r.left();
+                if (it.align & Qt::AlignRight)
+                    x = r.right() - w;
+                else if (it.align & Qt::AlignHCenter)
+                    x = r.left() + (r.width() - w) / 2;
+                p.drawGlyphRun(QPointF(x, baseline), run);
+                break;
+            }
+            if (!current || !(*current == it.font)) {
+                p.setFont(f.font);
+                current = &it.font;
+            }
+            const bool surelyFits = f.maxWidth * double(it.text.size()) <= r.width();
+            const QString text = surelyFits ? it.text : fitting(f.metrics, it.text, r.width());
+            double x = r.left();
+            if (it.align & (Qt::AlignRight | Qt::AlignHCenter)) {
+                const double tw = f.metrics.horizontalAdvance(text);
+                x = it.align & Qt::AlignRight ? r.right() - tw : r.left() + (r.width() - tw) / 2;
+            }
+            p.drawText(QPointF(x, baseline), text);
             break;
         }
         case Placed::Type::Box:
+            current = nullptr;
+            pen = it.color;
             p.setPen(it.color);
-            drawPlainBox(p, toFont(it.font), it.text, r);
+            drawPlainBox(p, fonts.get(it.font).font, it.text, r);
             break;
         case Placed::Type::RichBox:
-            drawRichBox(p, toFont(it.font), it.text, r);
+            current = nullptr;
+            pen = QColor();
+            drawRichBox(p, fonts.get(it.font).font, it.text, r);
             break;
         }
     }
+}
+
+} // namespace
+
+void paintPage(QPainter& p, const Page& page, const QRectF& printable)
+{
+    FontCache fonts(p.device());
+    paintPage(p, page, printable, fonts);
 }
 
 namespace {
