@@ -23,9 +23,12 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Reports {
 
@@ -131,9 +134,25 @@ void drawRichBox(QPainter& p, const QFont& font, const QString& html, const QRec
     doc.setDocumentMargin(0);
     doc.setHtml(html);
     doc.setTextWidth(r.width());
+    // As with plain text, only the lines that fit whole are drawn.
+    double fit = 0;
+    bool full = false;
+    for (QTextBlock b = doc.begin(); b.isValid() && !full; b = b.next()) {
+        const QRectF br = doc.documentLayout()->blockBoundingRect(b);
+        const QTextLayout* l = b.layout();
+        for (int i = 0; l && i < l->lineCount(); ++i) {
+            const double bottom = br.top() + l->lineAt(i).y() + l->lineAt(i).height();
+            if (bottom > r.height() + 0.5) {
+                full = true;
+                break;
+            }
+            fit = std::max(fit, bottom);
+        }
+    }
+    if (fit <= 0) return;
     p.save();
     p.translate(r.topLeft());
-    doc.drawContents(&p, QRectF(0, 0, r.width(), r.height()));
+    doc.drawContents(&p, QRectF(0, 0, r.width(), fit - 0.5));
     p.restore();
 }
 

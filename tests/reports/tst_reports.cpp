@@ -150,8 +150,13 @@ private slots:
     void detailBlocks();
     void blocksNeverSplit();
     void htmlLookingContent();
+    void groupHeaders();
+    void fontsResolve_data();
+    void fontsResolve();
 
     void detailedListPdf();
+    void longContentCutAtBlock_data();
+    void longContentCutAtBlock();
     void gridPrintOfView();
     void pdfToUnwritablePath();
     void dataSheetRestoresView_data();
@@ -448,6 +453,95 @@ void tst_Reports::htmlLookingContent()
             QCOMPARE(box->type, rich ? Placed::Type::RichBox : Placed::Type::Box);
         }
     }
+}
+
+void tst_Reports::groupHeaders()
+{
+    ReportDef def = smallReport(0);
+    def.groupField = QStringLiteral("g");
+    def.groupHeader = {
+        true, 20, {fieldItem(QRectF(8, 2, 200, 16), QStringLiteral("gnev"), font("Tahoma", 10, true))}};
+    QList<QVariantMap> rows;
+    for (int i = 1; i <= 7; ++i)
+        rows.append({{QStringLiteral("n"), i},
+                     {QStringLiteral("g"), i <= 6 ? 1 : 2},
+                     {QStringLiteral("gnev"), i <= 6 ? QStringLiteral("Első") : QStringLiteral("Második")}});
+    ListRowSource src(rows);
+    const QList<Page> pages = layoutReport(def, src, QDateTime());
+    // Six records of the first group end at 720; the second group's header goes to the next page
+    // together with its first record instead of staying alone at the bottom.
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(findText(pages[0], QStringLiteral("Első"))->rect.top(), 102.0);
+    QCOMPARE(findText(pages[0], QStringLiteral("6"))->rect.top(), 120 + 500 + 5.0);
+    QVERIFY(!findText(pages[0], QStringLiteral("Második")));
+    QCOMPARE(findText(pages[1], QStringLiteral("Második"))->rect.top(), 102.0);
+    QCOMPARE(findText(pages[1], QStringLiteral("7"))->rect.top(), 125.0);
+    QCOMPARE(pages[0].recordsToPage, 6);
+    QCOMPARE(pages[1].recordsToPage, 7);
+}
+
+void tst_Reports::fontsResolve_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("resolved");
+    QTest::newRow("Arial") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans");
+    QTest::newRow("Times New Roman") << QStringLiteral("Times New Roman")
+                                     << QStringLiteral("Liberation Serif");
+    QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
+    QTest::newRow("Tahoma") << QStringLiteral("Tahoma") << QStringLiteral("Tahoma");
+}
+
+void tst_Reports::fontsResolve()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, resolved);
+    registerReportFonts();
+    FontSpec spec;
+    spec.family = family;
+    const QFontInfo info(toFont(spec));
+    QVERIFY2(info.family() == family || info.family() == resolved, qPrintable(info.family()));
+}
+
+void tst_Reports::longContentCutAtBlock_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("content");
+    QStringList lines, paragraphs;
+    for (int i = 1; i <= 14; ++i) {
+        lines.append(QStringLiteral("sor%1").arg(i, 2, 10, QLatin1Char('0')));
+        paragraphs.append(QStringLiteral("<p>sor%1</p>").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    QTest::newRow("books, plain") << 1 << lines.join(QStringLiteral("\r\n"));
+    QTest::newRow("program CD, plain") << 2 << lines.join(QStringLiteral("\r\n"));
+    QTest::newRow("program CD, rich") << 2 << paragraphs.join(QString());
+}
+
+void tst_Reports::longContentCutAtBlock()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, content);
+    ListRowSource rows(
+        {{{QStringLiteral("tartalom"), content}, {QStringLiteral("cim"), QStringLiteral("Első")}},
+         {{QStringLiteral("cim"), QStringLiteral("Második")}}});
+    const QList<Page> pages = layoutReport(buildDetailedList(kind, QString()), rows, QDateTime());
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + QStringLiteral("/tartalom.pdf");
+    QString error;
+    QVERIFY2(writePdf(pages, QStringLiteral("Lista"), pdf, &error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("sor01")));
+    QVERIFY(text.contains(QStringLiteral("sor04")));
+    QVERIFY(!text.contains(QStringLiteral("sor14")));
+    QVERIFY(!text.contains(QStringLiteral("<p>")));
+    // Nothing of the first block's box reaches the second block.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int second = -1, last = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QStringLiteral("Második")) && second < 0) second = i;
+        if (lines[i].contains(QRegularExpression(QStringLiteral("sor\\d\\d")))) last = i;
+    }
+    QVERIFY(second > 0);
+    QVERIFY(last < second - 1);
 }
 
 void tst_Reports::detailedListPdf()
