@@ -1,5 +1,6 @@
 #include "reportview.h"
 
+#include "formpos.h"
 #include "messages.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -534,7 +535,9 @@ void ShowPreview(QWidget* owner, const QString& title, const QList<Page>& pages)
         g_previewHook(preview);
         return;
     }
+    RestoreFormBounds(&preview);
     preview.exec();
+    StoreFormBounds(&preview);
 }
 
 } // namespace Reports

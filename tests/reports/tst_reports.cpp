@@ -159,6 +159,7 @@ private slots:
     void longContentCutAtBlock();
     void gridPrintOfView();
     void pdfToUnwritablePath();
+    void previewNavigation();
     void dataSheetRestoresView_data();
     void dataSheetRestoresView();
     void dataSheetOfEmptyView();
@@ -689,6 +690,32 @@ void tst_Reports::pdfToUnwritablePath()
     QString error;
     QVERIFY(writePdf(pages, QStringLiteral("Lista"), kept, &error));
     QVERIFY(pdfText(kept).contains(QStringLiteral("Fejléc")));
+}
+
+void tst_Reports::previewNavigation()
+{
+    ListRowSource rows(records(13));
+    Tfrm_Preview preview(QStringLiteral("Lista"), layoutReport(smallReport(50), rows, QDateTime()));
+    const auto button = [&](const char* name) {
+        return preview.findChild<QPushButton*>(QLatin1String(name));
+    };
+    QLabel* page = preview.findChild<QLabel*>(QStringLiteral("lblOldal"));
+    QCOMPARE(page->text(), QStringLiteral("1 / 3 oldal"));
+    QVERIFY(!button("btnElozo")->isEnabled());
+    button("btnKovetkezo")->click();
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(page->text(), QStringLiteral("2 / 3 oldal"));
+    button("btnUtolso")->click();
+    QCOMPARE(preview.currentPage(), 2);
+    QVERIFY(!button("btnKovetkezo")->isEnabled());
+    button("btnElso")->click();
+    QCOMPARE(preview.currentPage(), 0);
+
+    QWidget* view = preview.findChild<QWidget*>(QStringLiteral("PageView"));
+    const int width80 = view->width();
+    preview.setZoom(1.0);
+    QVERIFY(view->width() > width80);
+    QCOMPARE(preview.findChild<QComboBox*>(QStringLiteral("cbZoom"))->currentText(), QStringLiteral("100%"));
 }
 
 void tst_Reports::dataSheetRestoresView_data()
