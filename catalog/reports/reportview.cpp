@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <list>
 
 namespace Reports {
 
@@ -176,21 +177,18 @@ public:
     };
     Entry& get(const FontSpec& spec)
     {
-        const QString key =
-            QStringLiteral("%1|%2|%3%4").arg(spec.family).arg(spec.pointSize).arg(spec.bold).arg(spec.italic);
-        auto it = m_entries.find(key);
-        if (it == m_entries.end()) {
-            const QFont f = toFont(spec);
-            const QFontMetricsF fm(f, m_device);
-            it = m_entries.insert(key,
-                                  Entry{f, fm, fm.maxWidth(), QRawFont::fromFont(QFont(f, m_device)), {}});
-        }
-        return *it;
+        // A report uses a handful of fonts: a short list beats building a key for every value.
+        for (auto& e : m_entries)
+            if (e.first == spec) return e.second;
+        const QFont f = toFont(spec);
+        const QFontMetricsF fm(f, m_device);
+        m_entries.push_back({spec, Entry{f, fm, fm.maxWidth(), QRawFont::fromFont(QFont(f, m_device)), {}}});
+        return m_entries.back().second;
     }
 
 private:
     QPaintDevice* m_device;
-    QHash<QString, Entry> m_entries;
+    std::list<std::pair<FontSpec, Entry>> m_entries; // references stay valid as it grows
 };
 
 // The glyphs of text that fit in width, placed from the origin, straight from the font's character
