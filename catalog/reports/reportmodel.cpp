@@ -92,8 +92,9 @@ bool QueryRowSource::next()
 
 QVariant QueryRowSource::value(const QString& field) const
 {
-    const int i = m_query->record().indexOf(field);
-    return i < 0 ? QVariant() : m_query->value(i);
+    auto it = m_index.constFind(field);
+    if (it == m_index.constEnd()) it = m_index.insert(field, m_query->record().indexOf(field));
+    return *it < 0 ? QVariant() : m_query->value(*it);
 }
 
 namespace {

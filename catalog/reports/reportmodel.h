@@ -153,6 +153,7 @@ public:
 
 private:
     QSqlQuery* m_query;
+    mutable QHash<QString, int> m_index;
 };
 
 class ListRowSource : public RowSource

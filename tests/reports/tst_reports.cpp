@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -158,6 +159,7 @@ private slots:
     void longContentCutAtBlock_data();
     void longContentCutAtBlock();
     void gridPrintOfView();
+    void queryRows();
     void pdfToUnwritablePath();
     void previewNavigation();
     void dataSheetRestoresView_data();
@@ -660,6 +662,31 @@ void tst_Reports::gridPrintOfView()
     QVERIFY(text.contains(QStringLiteral("qrGridPrint")));
     QVERIFY(text.contains(QStringLiteral("oldal: 1")));
     QVERIFY(text.contains(QStringLiteral("00003")));
+}
+
+void tst_Reports::queryRows()
+{
+    Catalogue cat;
+    cat.add(1, 1, 7,
+            {{QStringLiteral("cim"), QStringLiteral("Első")},
+             {QStringLiteral("dat_beszerzes"), QDate(2024, 2, 29)}});
+    cat.add(2, 1, 8, {{QStringLiteral("cim"), QStringLiteral("Második")}});
+    QSqlQuery q = Engine::Database::exec(
+        kConn, QStringLiteral("SELECT sorszam, cim, dat_beszerzes FROM konyv ORDER BY az"));
+    QueryRowSource rows(&q);
+    ReportDef def;
+    def.detail = {true,
+                  20,
+                  {fieldItem(QRectF(0, 0, 50, 13), QStringLiteral("sorszam"), font("Arial", 9), Qt::AlignLeft,
+                             QStringLiteral("00000")),
+                   fieldItem(QRectF(60, 0, 100, 13), QStringLiteral("cim"), font("Arial", 9)),
+                   fieldItem(QRectF(200, 0, 80, 13), QStringLiteral("dat_beszerzes"), font("Arial", 9),
+                             Qt::AlignLeft, QStringLiteral("yyyy.mm.dd"))}};
+    const QList<Page> pages = layoutReport(def, rows, QDateTime());
+    QCOMPARE(texts(pages[0]),
+             (QStringList{QStringLiteral("00007"), QStringLiteral("Első"), QStringLiteral("2024.02.29"),
+                          QStringLiteral("00008"), QStringLiteral("Második")}));
+    QCOMPARE(findText(pages[0], QStringLiteral("Második"))->rect, QRectF(60, 20, 100, 13));
 }
 
 void tst_Reports::pdfToUnwritablePath()
