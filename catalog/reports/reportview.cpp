@@ -244,7 +244,8 @@ void paintPage(QPainter& p, const Page& page, const QRectF& printable, FontCache
                 p.setPen(it.color);
                 pen = it.color;
             }
-            const double baseline = r.top() + (r.height() + f.metrics.ascent() - f.metrics.descent()) / 2;
+            // Capitals centred in the box: captions and values of other fonts share a baseline.
+            const double baseline = r.top() + (r.height() + f.metrics.capHeight()) / 2;
             // Cut to what fits, so the PDF holds only what is seen.
             QGlyphRun run;
             double w = 0;
