@@ -291,6 +291,7 @@ void paintPage(QPainter& p, const Page& page, const QRectF& printable, FontCache
 
 void paintPage(QPainter& p, const Page& page, const QRectF& printable)
 {
+    registerReportFonts();
     FontCache fonts(p.device());
     paintPage(p, page, printable, fonts);
 }
