@@ -73,6 +73,26 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Words of the first page with their boxes in points, as pdftotext finds them.
+QList<QPair<QString, QRectF>> pdfWords(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+             QStringLiteral("1"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QList<QPair<QString, QRectF>> out;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
 // A database folder with a few items and the catalogue cursor over one kind, as the main view has it.
 struct Catalogue
 {
@@ -618,6 +638,21 @@ void tst_Reports::detailedListPdf()
     QVERIFY(footer3.contains(makerAddress()));
     QVERIFY(footer3.trimmed().endsWith(QStringLiteral("Vemla Lerovani")));
     QVERIFY(footer3.indexOf(QStringLiteral("oldal: 1")) < footer3.indexOf(makerAddress()));
+
+    // A4 with 10 mm margins: the title starts at the left margin, the footer's right column ends at
+    // the right one and its last line sits just above the bottom margin (points: 10 mm = 28.35).
+    const auto words = pdfWords(pdf);
+    const auto find = [&](const QString& w) {
+        for (const auto& x : words)
+            if (x.first == w) return x.second;
+        return QRectF();
+    };
+    const double margin = 72 / 2.54;
+    QVERIFY(qAbs(find(QStringLiteral("Könyvek")).left() - margin) < 1.0);
+    QVERIFY(qAbs(find(QStringLiteral("Lerovani")).right() - (595.28 - margin)) < 1.0);
+    const QRectF page = find(QStringLiteral("oldal:"));
+    QVERIFY(page.bottom() < 841.89 - margin);
+    QVERIFY(page.bottom() > 841.89 - margin - 12);
 }
 
 void tst_Reports::gridPrintOfView()
