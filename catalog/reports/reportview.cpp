@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
@@ -475,6 +476,21 @@ void Tfrm_Preview::setZoom(double zoom)
     const int i = m_zoomBox->findData(m_zoom);
     if (i >= 0) m_zoomBox->setCurrentIndex(i);
     showPage(m_current);
+}
+
+void Tfrm_Preview::keyPressEvent(QKeyEvent* e)
+{
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (e->key() == Qt::Key_PageDown)
+        showPage(m_current + 1);
+    else if (e->key() == Qt::Key_PageUp)
+        showPage(m_current - 1);
+    else if (ctrl && e->key() == Qt::Key_Home)
+        showPage(0);
+    else if (ctrl && e->key() == Qt::Key_End)
+        showPage(int(m_pages.size()) - 1);
+    else
+        QDialog::keyPressEvent(e);
 }
 
 void Tfrm_Preview::updateControls()

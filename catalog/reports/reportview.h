@@ -49,6 +49,9 @@ public:
     void printReport(); // asks for the printer through Qt's print dialog
     bool exportPdf();   // asks for the file name through the common file dialog
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override; // Page Up/Down, Ctrl+Home/End turn the pages
+
 private:
     void updateControls();
     QString m_title;

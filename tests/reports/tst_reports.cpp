@@ -772,6 +772,12 @@ void tst_Reports::previewNavigation()
     QVERIFY(!button("btnKovetkezo")->isEnabled());
     button("btnElso")->click();
     QCOMPARE(preview.currentPage(), 0);
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    QCOMPARE(preview.currentPage(), 1);
+    QTest::keyClick(&preview, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 2);
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    QCOMPARE(preview.currentPage(), 1);
 
     QWidget* view = preview.findChild<QWidget*>(QStringLiteral("PageView"));
     const int width80 = view->width();
