@@ -24,7 +24,8 @@ bool OpenExportFile(QSaveFile& out, QString* reason)
         why = QStringLiteral("A(z) „%1” mappa nem létezik.").arg(shown(folder.absoluteFilePath()));
     else if (target.isDir())
         why = QStringLiteral("A(z) „%1” egy mappa neve, nem fájlé.").arg(shown(target.absoluteFilePath()));
-    else if (target.exists() && !target.isWritable())
+    // The owner's write permission counts even where the user could override it (root).
+    else if (target.exists() && (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
         why = QStringLiteral("A(z) „%1” fájl írásvédett.").arg(shown(target.absoluteFilePath()));
     else if (!folder.isWritable())
         why = QStringLiteral("A(z) „%1” mappába nem lehet írni.").arg(shown(folder.absoluteFilePath()));
