@@ -1,12 +1,14 @@
 #include "delimited.h"
 
 #include "convert.h"
-#include "textutil.h"
+#include "textutil.h" // FromCodePage1250
 
 #include <QDate>
 #include <QDateTime>
 #include <QIODevice>
 #include <QTime>
+
+#include <array>
 
 namespace {
 
@@ -29,17 +31,61 @@ QString floatText(double d)
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-struct Encoded
+// Unicode to Windows-1250, 0 where the code page has no byte for the character.
+const std::array<uchar, 0x10000>& cp1250Bytes()
 {
-    QByteArray bytes;
-    bool replaced = false;
-};
+    static const std::array<uchar, 0x10000> table = [] {
+        std::array<uchar, 0x10000> t{};
+        for (int b = 1; b < 256; ++b) {
+            const QString c = FromCodePage1250(QByteArray(1, char(b)));
+            t[c.at(0).unicode()] = uchar(b);
+        }
+        return t;
+    }();
+    return table;
+}
 
-Encoded encode(const QString& text)
+enum class Escape { None, Text, Memo };
+
+// Appends text in Windows-1250: escaped as the format wants (backslash doubled, CR as backslash and
+// "n", LF dropped; a memo's separators as ","), a qualifier inside doubled. True when a character the
+// code page lacks was written as "?".
+bool appendText(QByteArray& out, QStringView text, Escape escape, const DelimitedOptions& o)
 {
-    Encoded e{ToCodePage1250(text), false};
-    e.replaced = e.bytes.count('?') != text.count(QLatin1Char('?'));
-    return e;
+    const auto& table = cp1250Bytes();
+    const char16_t qualifier = o.qualifier.isEmpty() ? 0 : o.qualifier.at(0).unicode();
+    const char16_t separator = o.separator.unicode();
+    bool replaced = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (escape != Escape::None) {
+            if (c == u'\\') {
+                out += "\\\\";
+                continue;
+            }
+            if (c == u'\r') {
+                out += "\\n";
+                continue;
+            }
+            if (c == u'\n')
+                continue;
+            if (escape == Escape::Memo && c == separator)
+                c = u',';
+        }
+        if (qualifier && c == qualifier)
+            out += char(c);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (const uchar b = table[c]) {
+            out += char(b);
+        } else {
+            out += '?';
+            replaced = true;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+        }
+    }
+    return replaced;
 }
 
 } // namespace
@@ -86,22 +132,25 @@ QString PlainText(const QVariant& value, Engine::FieldType type)
     return value.toString();
 }
 
-QString DelimitedValue(const QVariant& value, Engine::FieldType type, const DelimitedOptions& options)
+namespace {
+
+// One value between its qualifiers. A reader takes a doubled qualifier inside a qualified value for one.
+bool appendValue(QByteArray& out, const QVariant& value, Engine::FieldType type, const DelimitedOptions& o,
+                 const QByteArray& qualifier)
 {
-    QString text;
-    if (type == Engine::FieldType::Memo && options.memos)
-        text = EscapeText(VarIsNull(value) ? QVariant() : QVariant(value.toString()))
-                   .replace(options.separator, QLatin1Char(','));
+    out += qualifier;
+    bool replaced = false;
+    if (type == Engine::FieldType::Memo && o.memos)
+        replaced = appendText(out, VarIsNull(value) ? QString() : value.toString(), Escape::Memo, o);
     else if (type == Engine::FieldType::Memo || type == Engine::FieldType::Blob)
-        text = QStringLiteral("BLOB");
+        out += "BLOB";
     else
-        text = EscapeText(PlainText(value, type));
-    if (options.qualifier.isEmpty())
-        return text;
-    // A reader takes a doubled qualifier inside a qualified value for one.
-    text.replace(options.qualifier, options.qualifier + options.qualifier);
-    return options.qualifier + text + options.qualifier;
+        replaced = appendText(out, PlainText(value, type), Escape::Text, o);
+    out += qualifier;
+    return replaced;
 }
+
+} // namespace
 
 DelimitedResult WriteDelimited(const ExportSource& source, const DelimitedOptions& options, QIODevice* out,
                                const std::function<bool(int)>& progress)
@@ -112,19 +161,17 @@ DelimitedResult WriteDelimited(const ExportSource& source, const DelimitedOption
     for (int i = 0; i < fields.size(); ++i)
         if (i < options.chosen.size() && options.chosen[i])
             chosen.append(i);
-    const QByteArray separator = ToCodePage1250(QString(options.separator));
+    const char separator = char(options.separator.unicode());
+    const QByteArray qualifier = options.qualifier.toLatin1();
     const QByteArray crlf("\r\n");
 
     QByteArray line;
     if (!options.noHeader) {
         for (int i : chosen) {
-            QString name = options.realNames ? fields[i].name : fields[i].label;
-            if (!options.qualifier.isEmpty())
-                name = options.qualifier + name.replace(options.qualifier, options.qualifier + options.qualifier) +
-                       options.qualifier;
-            const Encoded e = encode(name);
-            result.replacedValues += e.replaced ? 1 : 0;
-            line += e.bytes;
+            line += qualifier;
+            if (appendText(line, options.realNames ? fields[i].name : fields[i].label, Escape::None, options))
+                ++result.replacedValues;
+            line += qualifier;
             line += separator;
         }
     }
@@ -138,13 +185,12 @@ DelimitedResult WriteDelimited(const ExportSource& source, const DelimitedOption
             break;
         line.clear();
         for (int i : chosen) {
-            const Encoded e = encode(DelimitedValue(source.value(row, i), fields[i].type, options));
-            result.replacedValues += e.replaced ? 1 : 0;
-            line += e.bytes;
+            if (appendValue(line, source.value(row, i), fields[i].type, options, qualifier))
+                ++result.replacedValues;
             line += separator;
         }
         if (!line.isEmpty())
-            line.chop(separator.size());
+            line.chop(1);
         line += crlf;
         if (out->write(line) != line.size())
             return result.ok = false, result;

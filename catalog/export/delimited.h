@@ -28,9 +28,6 @@ QString QualifierOfItem(int item);
 // form with a decimal comma, dates in the short date form, "True"/"False", null as nothing.
 QString PlainText(const QVariant& value, Engine::FieldType type);
 
-// One value between its qualifiers, as it goes into a line (before encoding).
-QString DelimitedValue(const QVariant& value, Engine::FieldType type, const DelimitedOptions& options);
-
 struct DelimitedResult
 {
     bool ok = true;

@@ -271,16 +271,20 @@ bool Tfrm_Hatarolt::exportDelimited(const QString& fileName)
     ProgressBar1->setValue(0);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    const DelimitedResult r = WriteDelimited(*m_source, o, &out, [this, &sinceEvents](int row) {
-        // Pending events (the stop button, the bar) are looked at every few milliseconds: once per
-        // record would cost more than the export itself on a large catalogue.
+    const int count = m_source->recordCount();
+    const int step = qMax(1, count / 500);
+    const DelimitedResult r = WriteDelimited(*m_source, o, &out, [this, &sinceEvents, count, step](int row) {
+        // Pending events (the stop button, the bar) are looked at every few milliseconds, and the bar
+        // moves in steps it can show: once per record would cost more than the export itself on a
+        // large catalogue.
         if (sinceEvents.elapsed() >= 15) {
             QApplication::processEvents();
             sinceEvents.restart();
         }
         if (!m_running)
             return false;
-        ProgressBar1->setValue(row + 1);
+        if ((row + 1) % step == 0 || row + 1 == count)
+            ProgressBar1->setValue(row + 1);
         return true;
     });
     m_running = false;
@@ -317,7 +321,12 @@ bool Tfrm_Hatarolt::exportXlsx(const QString& fileName)
     }
     ProgressBar1->setRange(0, qMax(1, m_source->recordCount()));
     ProgressBar1->setValue(0);
-    const XlsxResult r = WriteXlsx(*m_source, chosen(), &out, [this](int row) { ProgressBar1->setValue(row + 1); });
+    const int count = m_source->recordCount();
+    const int step = qMax(1, count / 500);
+    const XlsxResult r = WriteXlsx(*m_source, chosen(), &out, [this, count, step](int row) {
+        if ((row + 1) % step == 0 || row + 1 == count)
+            ProgressBar1->setValue(row + 1);
+    });
     ProgressBar1->setValue(0);
     if (!r.ok) {
         out.cancelWriting();
