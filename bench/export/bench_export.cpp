@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -48,6 +49,12 @@ std::unique_ptr<Engine::Table> catalogue(int tipus)
     auto t = std::make_unique<Engine::Table>(CatalogConnection());
     t->setTableName(QStringLiteral("konyv.DB"));
     t->setFieldDefs(Schema::boundKonyvFields());
+    // As the main window binds it.
+    t->addCalcField(QStringLiteral("polconstr"), Engine::FieldType::String, 10);
+    t->setCalcFields([](Engine::RowRef r) {
+        r.setValue(QStringLiteral("polconstr"),
+                   r.value(QStringLiteral("polcon")).toBool() ? QStringLiteral("Igen") : QStringLiteral("Nem"));
+    });
     if (tipus > 0) {
         t->setFilter(QStringLiteral("(tipus=%1)").arg(tipus));
         t->setFiltered(true);
@@ -131,6 +138,15 @@ int main(int argc, char** argv)
                     sum += source.value(r, c).isNull() ? 0 : 1;
         });
         std::printf("reading all values only: %.3f s (cpu %.3f s) %lld\n", f.wall, f.cpu, sum);
+        const Figure g = timed([&] {
+            QSqlQuery q(Engine::Database::handle(CatalogConnection()));
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral("SELECT %1 FROM konyv ORDER BY az").arg(fieldList()));
+            while (q.next())
+                for (int c = 0; c < m; ++c)
+                    sum += q.value(c).isNull() ? 0 : 1;
+        });
+        std::printf("reading by one query: %.3f s (cpu %.3f s) %lld\n", g.wall, g.cpu, sum);
     }
     {
         const double s = sqlite(books, QStringLiteral("books_sqlite.csv"));
