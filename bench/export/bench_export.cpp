@@ -52,8 +52,9 @@ std::unique_ptr<Engine::Table> catalogue(int tipus)
     // As the main window binds it.
     t->addCalcField(QStringLiteral("polconstr"), Engine::FieldType::String, 10);
     t->setCalcFields([](Engine::RowRef r) {
-        r.setValue(QStringLiteral("polconstr"),
-                   r.value(QStringLiteral("polcon")).toBool() ? QStringLiteral("Igen") : QStringLiteral("Nem"));
+        r.setValue(QStringLiteral("polconstr"), r.value(QStringLiteral("polcon")).toBool()
+                                                    ? QStringLiteral("Igen")
+                                                    : QStringLiteral("Nem"));
     });
     if (tipus > 0) {
         t->setFilter(QStringLiteral("(tipus=%1)").arg(tipus));
@@ -85,7 +86,8 @@ double sqliteCsv(const QString& db, const QString& sql, const QString& out)
 
 void report(const char* what, int rows, const Figure& f, double limit, double sqlite, const QString& file)
 {
-    std::printf("%-34s %7d rows  %6.3f s (cpu %6.3f s, target <= %.1f s %s)  sqlite3 -csv %6.3f s  ratio %5.1f  %lld bytes\n",
+    std::printf("%-34s %7d rows  %6.3f s (cpu %6.3f s, target <= %.1f s %s)  sqlite3 -csv %6.3f s  ratio "
+                "%5.1f  %lld bytes\n",
                 what, rows, f.wall, f.cpu, limit, f.wall <= limit ? "ok" : "MISSED", sqlite,
                 sqlite > 0 ? f.wall / sqlite : 0.0, QFileInfo(file).size());
 }
@@ -104,11 +106,11 @@ int main(int argc, char** argv)
     const bool haveSqlite = !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
     Engine::Database::open(CatalogConnection(), folder);
     QTemporaryDir out;
-    const QString books = QStringLiteral("SELECT %1 FROM konyv WHERE tipus=1 ORDER BY sorszam").arg(fieldList());
+    const QString books =
+        QStringLiteral("SELECT %1 FROM konyv WHERE tipus=1 ORDER BY sorszam").arg(fieldList());
     const QString all = QStringLiteral("SELECT %1 FROM konyv ORDER BY az").arg(fieldList());
     const auto sqlite = [&](const QString& sql, const QString& name) {
-        if (!haveSqlite)
-            return 0.0;
+        if (!haveSqlite) return 0.0;
         sqliteCsv(db, sql, out.filePath(name)); // warms the file cache
         return sqliteCsv(db, sql, out.filePath(name));
     };
@@ -173,7 +175,8 @@ int main(int argc, char** argv)
         const Figure f = timed([&] {
             QSaveFile file(name);
             file.open(QIODevice::WriteOnly);
-            rows = WriteGridHtmlTo(&file, view.htmlTitle, GridHtmlColumns(&grid), source, QDateTime::currentDateTime(),
+            rows = WriteGridHtmlTo(&file, view.htmlTitle, GridHtmlColumns(&grid), source,
+                                   QDateTime::currentDateTime(),
                                    QStringLiteral("Vemla Lerovani - otthoni célra"))
                        .records;
             file.commit();

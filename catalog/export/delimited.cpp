@@ -67,13 +67,10 @@ bool appendText(QByteArray& out, QStringView text, Escape escape, const Delimite
                 out += "\\n";
                 continue;
             }
-            if (c == u'\n')
-                continue;
-            if (escape == Escape::Memo && c == separator)
-                c = u',';
+            if (c == u'\n') continue;
+            if (escape == Escape::Memo && c == separator) c = u',';
         }
-        if (qualifier && c == qualifier)
-            out += char(c);
+        if (qualifier && c == qualifier) out += char(c);
         if (c < 0x80) {
             out += char(c);
         } else if (const uchar b = table[c]) {
@@ -81,8 +78,7 @@ bool appendText(QByteArray& out, QStringView text, Escape escape, const Delimite
         } else {
             out += '?';
             replaced = true;
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                ++i;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
         }
     }
     return replaced;
@@ -93,41 +89,52 @@ bool appendText(QByteArray& out, QStringView text, Escape escape, const Delimite
 QChar SeparatorOfItem(int item)
 {
     switch (item) {
-    case 1: return QLatin1Char('\t');
-    case 2: return QLatin1Char(',');
-    case 3: return QLatin1Char('|');
-    default: return QLatin1Char(';');
+    case 1:
+        return QLatin1Char('\t');
+    case 2:
+        return QLatin1Char(',');
+    case 3:
+        return QLatin1Char('|');
+    default:
+        return QLatin1Char(';');
     }
 }
 
 QString QualifierOfItem(int item)
 {
     switch (item) {
-    case 0: return QStringLiteral("\"");
-    case 1: return QStringLiteral("'");
-    default: return QString();
+    case 0:
+        return QStringLiteral("\"");
+    case 1:
+        return QStringLiteral("'");
+    default:
+        return QString();
     }
 }
 
 QString PlainText(const QVariant& value, Engine::FieldType type)
 {
-    if (VarIsNull(value))
-        return QString();
+    if (VarIsNull(value)) return QString();
     using Engine::FieldType;
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float: return floatText(value.toDouble());
-    case QMetaType::QDate: return value.toDate().toString(kShortDate);
-    case QMetaType::QDateTime: return value.toDateTime().toString(kShortDate + QStringLiteral(" hh:mm:ss"));
-    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-    default: break;
+    case QMetaType::Float:
+        return floatText(value.toDouble());
+    case QMetaType::QDate:
+        return value.toDate().toString(kShortDate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(kShortDate + QStringLiteral(" hh:mm:ss"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default:
+        break;
     }
     if (type == FieldType::Float) {
         bool ok = false;
         const double d = value.toDouble(&ok);
-        if (ok)
-            return floatText(d);
+        if (ok) return floatText(d);
     }
     return value.toString();
 }
@@ -159,8 +166,7 @@ DelimitedResult WriteDelimited(const ExportSource& source, const DelimitedOption
     const QList<ExportField> fields = source.fields();
     QList<int> chosen;
     for (int i = 0; i < fields.size(); ++i)
-        if (i < options.chosen.size() && options.chosen[i])
-            chosen.append(i);
+        if (i < options.chosen.size() && options.chosen[i]) chosen.append(i);
     const char separator = char(options.separator.unicode());
     const QByteArray qualifier = options.qualifier.toLatin1();
     const QByteArray crlf("\r\n");
@@ -176,24 +182,20 @@ DelimitedResult WriteDelimited(const ExportSource& source, const DelimitedOption
         }
     }
     line += crlf;
-    if (out->write(line) != line.size())
-        return result.ok = false, result;
+    if (out->write(line) != line.size()) return result.ok = false, result;
 
     const int count = source.recordCount();
     for (int row = 0; row < count; ++row) {
-        if (progress && !progress(row))
-            break;
+        if (progress && !progress(row)) break;
         line.clear();
         for (int i : chosen) {
             if (appendValue(line, source.value(row, i), fields[i].type, options, qualifier))
                 ++result.replacedValues;
             line += separator;
         }
-        if (!line.isEmpty())
-            line.chop(1);
+        if (!line.isEmpty()) line.chop(1);
         line += crlf;
-        if (out->write(line) != line.size())
-            return result.ok = false, result;
+        if (out->write(line) != line.size()) return result.ok = false, result;
         ++result.records;
     }
     return result;

@@ -54,19 +54,19 @@ QString DefaultLabelFile()
 LabelValues ReadLabelValues(int az)
 {
     LabelValues v;
-    QSqlQuery q = Engine::Database::exec(CatalogConnection(),
-                                         QStringLiteral("SELECT\n"
-                                                        " polc.polc_nev,konyv.szerzo,konyv.cim,konyv.sorszam\n"
-                                                        "FROM konyv\n"
-                                                        " LEFT OUTER JOIN polc ON (konyv.polc=polc.polc)\n"
-                                                        "WHERE az=:paz;"),
-                                         {{QStringLiteral("paz"), az}});
+    QSqlQuery q =
+        Engine::Database::exec(CatalogConnection(),
+                               QStringLiteral("SELECT\n"
+                                              " polc.polc_nev,konyv.szerzo,konyv.cim,konyv.sorszam\n"
+                                              "FROM konyv\n"
+                                              " LEFT OUTER JOIN polc ON (konyv.polc=polc.polc)\n"
+                                              "WHERE az=:paz;"),
+                               {{QStringLiteral("paz"), az}});
     if (q.next()) {
         v.polcNev = q.value(0).toString();
         v.szerzo = q.value(1).toString();
         v.cim = q.value(2).toString();
-        if (!q.value(3).isNull())
-            v.sorszam = QString::number(q.value(3).toLongLong());
+        if (!q.value(3).isNull()) v.sorszam = QString::number(q.value(3).toLongLong());
     }
     return v;
 }
@@ -95,12 +95,14 @@ Tfrm_Dymo::Tfrm_Dymo(int az, QWidget* parent) : QDialog(parent)
     Label3->setBuddy(Edit2);
     BitBtn1 = new QToolButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-open"), style()->standardIcon(QStyle::SP_DialogOpenButton)));
+    BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-open"),
+                                      style()->standardIcon(QStyle::SP_DialogOpenButton)));
     BitBtn1->setToolTip(QStringLiteral("Cimke file megnyitás"));
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 2px solid black; border-radius: 12px; background: white; }"));
+    Shape1->setStyleSheet(
+        QStringLiteral("#Shape1 { border: 2px solid black; border-radius: 12px; background: white; }"));
     lblPolc = labelLine(Shape1, QStringLiteral("lblPolc"));
     lblSorszam = labelLine(Shape1, QStringLiteral("lblSorszam"));
     lblSzerzo = labelLine(Shape1, QStringLiteral("lblSzerzo"));
@@ -108,15 +110,17 @@ Tfrm_Dymo::Tfrm_Dymo(int az, QWidget* parent) : QDialog(parent)
     auto* shape = new QVBoxLayout(Shape1);
     for (QLabel* l : {lblPolc, lblSorszam, lblSzerzo, lblCim})
         shape->addWidget(l);
-    Label4 = new QLabel(QStringLiteral("Az azonosító mezőben található értéket a címkén vonalkódként is meg lehet "
-                                       "jeleníteni."),
-                        this);
+    Label4 =
+        new QLabel(QStringLiteral("Az azonosító mezőben található értéket a címkén vonalkódként is meg lehet "
+                                  "jeleníteni."),
+                   this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setWordWrap(true);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QIcon::fromTheme(QStringLiteral("printer"), style()->standardIcon(QStyle::SP_ComputerIcon))
-                          .pixmap(48, 48));
+    Image1->setPixmap(
+        QIcon::fromTheme(QStringLiteral("printer"), style()->standardIcon(QStyle::SP_ComputerIcon))
+            .pixmap(48, 48));
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
@@ -155,8 +159,8 @@ Tfrm_Dymo::Tfrm_Dymo(int az, QWidget* parent) : QDialog(parent)
     }
     lblPolc->setText(m_values.polcNev);
     lblSorszam->setText(m_values.sorszam.isEmpty() ? QString()
-                                                   : QStringLiteral("%1").arg(m_values.sorszam.toLongLong(), 8, 10,
-                                                                              QLatin1Char('0')));
+                                                   : QStringLiteral("%1").arg(m_values.sorszam.toLongLong(),
+                                                                              8, 10, QLatin1Char('0')));
     lblSzerzo->setText(m_values.szerzo);
     lblCim->setText(m_values.cim);
 
@@ -182,8 +186,7 @@ void Tfrm_Dymo::done(int result)
     // The choices are kept whichever button closed the window.
     const bool stored = IniWriteString(kSection, QStringLiteral("Printer"), ComboBox1->currentText()) &&
                         IniWriteString(kSection, QStringLiteral("UgyfFile"), Edit2->text());
-    if (!stored)
-        ShowError(IniWriteErrorText(), this);
+    if (!stored) ShowError(IniWriteErrorText(), this);
     StoreFormBounds(this);
     QDialog::done(result);
 }
@@ -192,8 +195,7 @@ void Tfrm_Dymo::BitBtn1Click()
 {
     const QString file = AskOpenFileName(this, QStringLiteral("Cimke file megnyitás"), Edit2->text(),
                                          QStringLiteral("Cimke file-ok (*.lwl)"));
-    if (!file.isEmpty())
-        Edit2->setText(file);
+    if (!file.isEmpty()) Edit2->setText(file);
 }
 
 void Tfrm_Dymo::Button1Click()
@@ -218,8 +220,7 @@ void Tfrm_Dymo::Button1Click()
         return;
     }
     const QByteArray line = DymoBatchLine(printer, m_values, labelFile);
-    if (out.write(line) != line.size())
-        out.cancelWriting();
+    if (out.write(line) != line.size()) out.cancelWriting();
     if (!CommitExportFile(out, &reason)) {
         ShowError(QStringLiteral("Hiba: ") + reason, this);
         return;
@@ -227,11 +228,12 @@ void Tfrm_Dymo::Button1Click()
     // The command is started directly with its arguments, so nothing in a value can run as a command.
     const QString program = FindPrintLabel(HomeDir());
     if (program.isEmpty()) {
-        ShowError(QStringLiteral("A címkenyomtató programja (printlabel) nem található sem a keresési úton, sem a "
-                                 "beállítások mappájában (%1), ezért a címke nem nyomtatható. A parancs a(z) %2 "
-                                 "fájlba került.")
-                      .arg(QDir::toNativeSeparators(HomeDir()), QDir::toNativeSeparators(batch)),
-                  this);
+        ShowError(
+            QStringLiteral("A címkenyomtató programja (printlabel) nem található sem a keresési úton, sem a "
+                           "beállítások mappájában (%1), ezért a címke nem nyomtatható. A parancs a(z) %2 "
+                           "fájlba került.")
+                .arg(QDir::toNativeSeparators(HomeDir()), QDir::toNativeSeparators(batch)),
+            this);
         return;
     }
     if (!QProcess::startDetached(program, PrintLabelArguments(printer, m_values, labelFile), HomeDir())) {

@@ -47,7 +47,10 @@ private:
 class RowsSource : public ExportSource
 {
 public:
-    RowsSource(const QList<ExportField>& fields, const QList<QVector<QVariant>>& rows) : m_fields(fields), m_rows(rows) {}
+    RowsSource(const QList<ExportField>& fields, const QList<QVector<QVariant>>& rows)
+        : m_fields(fields), m_rows(rows)
+    {
+    }
     QList<ExportField> fields() const override { return m_fields; }
     int recordCount() const override { return int(m_rows.size()); }
     QVariant value(int row, int field) const override { return m_rows.value(row).value(field); }

@@ -113,10 +113,8 @@ void Tfrm_Grid2Html::BitBtn1Click()
 {
     QString name = AskSaveFileName(this, QStringLiteral("Mentés"), Edit1->text(),
                                    QStringLiteral("HTML dokumentum (*.htm *.html)"));
-    if (name.isEmpty())
-        return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".htm");
+    if (name.isEmpty()) return;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".htm");
     Edit1->setText(name);
 }
 
@@ -140,14 +138,14 @@ bool Tfrm_Grid2Html::WriteGridHtml()
         ShowError(QStringLiteral("Hiba: ") + reason, this);
         return false;
     }
-    const HtmlResult r = WriteGridHtmlTo(&out, m_title, GridHtmlColumns(m_grid), source, QDateTime::currentDateTime(),
-                                         QGuiApplication::applicationDisplayName(), [this](int recNo) {
-                                             ProgressBar1->setValue(recNo);
-                                             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                         });
+    const HtmlResult r =
+        WriteGridHtmlTo(&out, m_title, GridHtmlColumns(m_grid), source, QDateTime::currentDateTime(),
+                        QGuiApplication::applicationDisplayName(), [this](int recNo) {
+                            ProgressBar1->setValue(recNo);
+                            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                        });
     ProgressBar1->setValue(0);
-    if (!r.ok)
-        out.cancelWriting();
+    if (!r.ok) out.cancelWriting();
     if (!CommitExportFile(out, &reason)) {
         ShowError(QStringLiteral("Hiba: ") + reason, this);
         return false;
@@ -159,8 +157,7 @@ bool Tfrm_Grid2Html::WriteGridHtml()
 
 void Tfrm_Grid2Html::Button1Click()
 {
-    if (WriteGridHtml())
-        accept();
+    if (WriteGridHtml()) accept();
 }
 
 void Tfrm_Grid2Html::Button3Click()
@@ -173,9 +170,7 @@ void Tfrm_Grid2Html::Button3Click()
 
 void ExportGridToHtml(DBGrid* grid, const QString& title, QWidget* parent)
 {
-    if (!grid || !grid->table())
-        return;
+    if (!grid || !grid->table()) return;
     Tfrm_Grid2Html frm(grid, title, parent);
-    if (frm.exec() == QDialog::Accepted)
-        Beall.HtmlPath = QFileInfo(frm.Edit1->text()).absolutePath();
+    if (frm.exec() == QDialog::Accepted) Beall.HtmlPath = QFileInfo(frm.Edit1->text()).absolutePath();
 }

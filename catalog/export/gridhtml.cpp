@@ -13,18 +13,15 @@ QList<HtmlColumn> GridHtmlColumns(const DBGrid* grid)
     QList<HtmlColumn> result;
     const Engine::TableModel* model = grid->tableModel();
     const Engine::Table* table = grid->table();
-    if (!model || !table)
-        return result;
+    if (!model || !table) return result;
     const QHeaderView* header = grid->horizontalHeader();
     const int gridWidth = grid->width();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (logical < 0 || logical >= model->columns().size() || header->isSectionHidden(logical))
-            continue;
+        if (logical < 0 || logical >= model->columns().size() || header->isSectionHidden(logical)) continue;
         const Engine::Column& c = model->columns()[logical];
         const int field = table->fieldIndex(c.field);
-        if (field < 0)
-            continue;
+        if (field < 0) continue;
         HtmlColumn h;
         h.caption = c.title;
         h.width = gridWidth > 0 ? qRound(double(grid->columnWidth(logical)) / gridWidth * 100.0) : 0;
@@ -56,8 +53,7 @@ QString HtmlText(const QString& text)
 QByteArray HtmlBytes(const QString& text)
 {
     const QByteArray plain = ToCodePage1250(text);
-    if (plain.count('?') == text.count(QLatin1Char('?')))
-        return plain;
+    if (plain.count('?') == text.count(QLatin1Char('?'))) return plain;
     QByteArray result;
     const QList<uint> codes = text.toUcs4();
     for (const uint code : codes) {
@@ -73,10 +69,8 @@ QByteArray HtmlBytes(const QString& text)
 
 QString AlignPrefix(Qt::Alignment alignment)
 {
-    if (alignment & Qt::AlignRight)
-        return QStringLiteral("<p align=\"right\">");
-    if (alignment & Qt::AlignHCenter)
-        return QStringLiteral("<p align=\"center\">");
+    if (alignment & Qt::AlignRight) return QStringLiteral("<p align=\"right\">");
+    if (alignment & Qt::AlignHCenter) return QStringLiteral("<p align=\"center\">");
     return QString();
 }
 
@@ -100,14 +94,16 @@ HtmlResult WriteGridHtmlTo(QIODevice* out, const QString& title, const QList<Htm
     line(QStringLiteral("</head>"));
     line(QString());
     line(QStringLiteral("<body>"));
-    line(QStringLiteral("<p><strong><font face=\"Verdana\" size=\"2\">") + t + QStringLiteral("</font></strong></p>"));
+    line(QStringLiteral("<p><strong><font face=\"Verdana\" size=\"2\">") + t +
+         QStringLiteral("</font></strong></p>"));
     line(QStringLiteral("<p><strong><font face=\"Verdana\" size=\"1\"></font></strong></p>"));
     line(QStringLiteral("<div align=\"center\"><center>"));
     line(QString());
     line(QStringLiteral("<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"90%\">"));
     line(QStringLiteral("  <tr>"));
     for (const HtmlColumn& c : columns)
-        line(QStringLiteral("    <td width=\"%1%\" bgcolor=\"#C0C0C0\"><font face=\"Verdana\" size=\"1\"><strong>")
+        line(QStringLiteral(
+                 "    <td width=\"%1%\" bgcolor=\"#C0C0C0\"><font face=\"Verdana\" size=\"1\"><strong>")
                  .arg(c.width) +
              AlignPrefix(c.alignment) + HtmlText(c.caption) + QStringLiteral("</strong></font></td>"));
     line(QStringLiteral("  </tr>"));
@@ -121,16 +117,16 @@ HtmlResult WriteGridHtmlTo(QIODevice* out, const QString& title, const QList<Htm
                  QStringLiteral("</font></td>"));
         line(QStringLiteral("  </tr>"));
         ++result.records;
-        if (progress && result.records % 10 == 0)
-            progress(result.records);
+        if (progress && result.records % 10 == 0) progress(result.records);
     }
     line(QStringLiteral("</table>"));
     line(QStringLiteral("</center></div>"));
     line(QString());
-    line(QStringLiteral("<p><font face=\"Verdana\" size=\"1\">Összesen %1 sor.</font></p>").arg(result.records));
+    line(QStringLiteral("<p><font face=\"Verdana\" size=\"1\">Összesen %1 sor.</font></p>")
+             .arg(result.records));
     line(QString());
-    line(QStringLiteral("<p><font face=\"Verdana\" size=\"1\">") + now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) +
-         QStringLiteral("</font></p>"));
+    line(QStringLiteral("<p><font face=\"Verdana\" size=\"1\">") +
+         now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) + QStringLiteral("</font></p>"));
     line(QString());
     line(QStringLiteral("<p><font face=\"Courier New\" size=\"1\">") + HtmlText(appTitle) +
          QStringLiteral("</font></p>"));

@@ -68,8 +68,7 @@ QGroupBox* radioGroup(QWidget* parent, const QString& name, const QString& capti
 int checkedItem(const QList<QRadioButton*>& buttons)
 {
     for (int i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->isChecked())
-            return i;
+        if (buttons[i]->isChecked()) return i;
     return -1;
 }
 
@@ -99,9 +98,10 @@ Tfrm_Hatarolt::Tfrm_Hatarolt(std::unique_ptr<ExportSource> source, const QString
                              {QStringLiteral("Pontosvessző (;)"), QStringLiteral("Tabulátor"),
                               QStringLiteral("Vessző (,)"), QStringLiteral("Cső (|)")},
                              0, separatorItems);
-    RadioGroup1 = radioGroup(this, QStringLiteral("RadioGroup1"), QStringLiteral("Szövegjelölő"),
-                             {QStringLiteral("Idézőjel (\")"), QStringLiteral("Aposztróf (')"), QStringLiteral("Semmi")},
-                             2, qualifierItems);
+    RadioGroup1 = radioGroup(
+        this, QStringLiteral("RadioGroup1"), QStringLiteral("Szövegjelölő"),
+        {QStringLiteral("Idézőjel (\")"), QStringLiteral("Aposztróf (')"), QStringLiteral("Semmi")}, 2,
+        qualifierItems);
     CheckBox1 = new QCheckBox(QStringLiteral("Többsoros mezőket is kiírja"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
@@ -198,8 +198,7 @@ void Tfrm_Hatarolt::showEvent(QShowEvent* e)
 
 void Tfrm_Hatarolt::done(int result)
 {
-    if (m_running)
-        return; // the export finishes or is stopped first
+    if (m_running) return; // the export finishes or is stopped first
     StoreFormPos(this);
     QDialog::done(result);
 }
@@ -227,10 +226,8 @@ DelimitedOptions Tfrm_Hatarolt::options() const
 void Tfrm_Hatarolt::SpeedButton1Click()
 {
     QString name = AskSaveFileName(this, QStringLiteral("Mentés"), Edit1->text(), HataroltFileFilter());
-    if (name.isEmpty())
-        return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".csv");
+    if (name.isEmpty()) return;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".csv");
     Edit1->setText(name);
 }
 
@@ -241,12 +238,10 @@ void Tfrm_Hatarolt::Button3Click()
 
 void Tfrm_Hatarolt::Button1Click()
 {
-    if (m_running)
-        return;
+    if (m_running) return;
     if (Edit1->text().isEmpty()) {
         SpeedButton1Click();
-        if (Edit1->text().isEmpty())
-            return;
+        if (Edit1->text().isEmpty()) return;
     }
     const QString fileName = Edit1->text();
     const bool ok = IsSpreadsheetName(fileName) ? exportXlsx(fileName) : exportDelimited(fileName);
@@ -281,17 +276,14 @@ bool Tfrm_Hatarolt::exportDelimited(const QString& fileName)
             QApplication::processEvents();
             sinceEvents.restart();
         }
-        if (!m_running)
-            return false;
-        if ((row + 1) % step == 0 || row + 1 == count)
-            ProgressBar1->setValue(row + 1);
+        if (!m_running) return false;
+        if ((row + 1) % step == 0 || row + 1 == count) ProgressBar1->setValue(row + 1);
         return true;
     });
     m_running = false;
     Button3->setEnabled(false);
     ProgressBar1->setValue(0);
-    if (!r.ok)
-        out.cancelWriting();
+    if (!r.ok) out.cancelWriting();
     if (!CommitExportFile(out, &reason)) {
         ShowError(QStringLiteral("Hiba: ") + reason, this);
         return false;
@@ -324,8 +316,7 @@ bool Tfrm_Hatarolt::exportXlsx(const QString& fileName)
     const int count = m_source->recordCount();
     const int step = qMax(1, count / 500);
     const XlsxResult r = WriteXlsx(*m_source, chosen(), &out, [this, count, step](int row) {
-        if ((row + 1) % step == 0 || row + 1 == count)
-            ProgressBar1->setValue(row + 1);
+        if ((row + 1) % step == 0 || row + 1 == count) ProgressBar1->setValue(row + 1);
     });
     ProgressBar1->setValue(0);
     if (!r.ok) {
@@ -354,5 +345,7 @@ void ExportDelimited(std::unique_ptr<ExportSource> source, const QString& fileNa
 
 void ExportDelimited(Engine::Table* dataSet, const QString& fileName, QWidget* parent)
 {
+    if (!dataSet)
+        return;
     ExportDelimited(std::make_unique<TableSource>(dataSet), fileName, parent);
 }

@@ -78,4 +78,5 @@ bool IsSpreadsheetName(const QString& fileName);
 // Opens the export window modally over the dataset; its current item stays where it was.
 void ExportDelimited(Engine::Table* dataSet, const QString& fileName, QWidget* parent = nullptr);
 // The same for any other source (the free SQL window's result).
-void ExportDelimited(std::unique_ptr<ExportSource> source, const QString& fileName, QWidget* parent = nullptr);
+void ExportDelimited(std::unique_ptr<ExportSource> source, const QString& fileName,
+                     QWidget* parent = nullptr);

@@ -27,14 +27,14 @@ XlsxResult WriteXlsx(const ExportSource& source, const QList<bool>& chosen, QIOD
     XlsxResult result;
     const int count = source.recordCount();
     if (count == 0) {
-        result.error = QStringLiteral("Nincs egyetlen sor sem, amit a munkalapra lehetne írni; a fájl nem készült el.");
+        result.error =
+            QStringLiteral("Nincs egyetlen sor sem, amit a munkalapra lehetne írni; a fájl nem készült el.");
         return result;
     }
     const QList<ExportField> fields = source.fields();
     QList<int> columns;
     for (int i = 0; i < fields.size(); ++i)
-        if (i < chosen.size() && chosen[i])
-            columns.append(i);
+        if (i < chosen.size() && chosen[i]) columns.append(i);
 
     // The writer wants a file of its own; it is made aside and then copied to out.
     QTemporaryDir work;
@@ -72,8 +72,7 @@ XlsxResult WriteXlsx(const ExportSource& source, const QList<bool>& chosen, QIOD
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant v = source.value(row, columns[c]);
             const Engine::FieldType type = fields[columns[c]].type;
-            if (VarIsNull(v) || type == Engine::FieldType::Blob)
-                continue;
+            if (VarIsNull(v) || type == Engine::FieldType::Blob) continue;
             const lxw_col_t col = lxw_col_t(c);
             switch (v.typeId()) {
             case QMetaType::Int:
@@ -108,8 +107,7 @@ XlsxResult WriteXlsx(const ExportSource& source, const QList<bool>& chosen, QIOD
             worksheet_write_string(sheet, r, col, text.toUtf8().constData(), nullptr);
         }
         ++result.records;
-        if (progress)
-            progress(row);
+        if (progress) progress(row);
     }
     if (workbook_close(book) != LXW_NO_ERROR) {
         result.error = QStringLiteral("A munkalap írása nem sikerült.");

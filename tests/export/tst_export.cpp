@@ -103,7 +103,10 @@ void makeFakeCommand(const QString& dir, const QString& name, const QString& out
 class PathOverride
 {
 public:
-    explicit PathOverride(const QString& path) : m_old(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(path)); }
+    explicit PathOverride(const QString& path) : m_old(qgetenv("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(path));
+    }
     ~PathOverride() { qputenv("PATH", m_old); }
 
 private:
@@ -186,17 +189,33 @@ void tst_Export::initTestCase()
     Schema::createDatabase(m_dir.filePath(QStringLiteral("Data")));
     Engine::Database::open(kConn, m_dir.filePath(QStringLiteral("Data")));
     Engine::Database::exec(kConn, QStringLiteral("INSERT INTO polc (polc_nev) VALUES ('A1 polc')"));
-    addBook({{"az", 1}, {"tipus", 1}, {"sorszam", 1}, {"szerzo", QStringLiteral("Kovács; Béla")},
-             {"cim", QStringLiteral("Első\r\nsor \\ vége")}, {"kiado_nev", QStringLiteral("Móra")}, {"ar", 1500.5},
-             {"dat_beszerzes", QStringLiteral("2020-03-04")}, {"polcon", 1}, {"polc", 1}});
-    addBook({{"az", 2}, {"tipus", 1}, {"sorszam", 42}, {"szerzo", QStringLiteral("O\"Brien | 'Pat'")},
-             {"cim", QStringLiteral("<b>Tom & Jerry</b>")}, {"ar", 0}, {"polcon", 0}});
-    addBook({{"az", 3}, {"tipus", 3}, {"sorszam", 1}, {"szerzo", QStringLiteral("Más fajta")},
+    addBook({{"az", 1},
+             {"tipus", 1},
+             {"sorszam", 1},
+             {"szerzo", QStringLiteral("Kovács; Béla")},
+             {"cim", QStringLiteral("Első\r\nsor \\ vége")},
+             {"kiado_nev", QStringLiteral("Móra")},
+             {"ar", 1500.5},
+             {"dat_beszerzes", QStringLiteral("2020-03-04")},
+             {"polcon", 1},
+             {"polc", 1}});
+    addBook({{"az", 2},
+             {"tipus", 1},
+             {"sorszam", 42},
+             {"szerzo", QStringLiteral("O\"Brien | 'Pat'")},
+             {"cim", QStringLiteral("<b>Tom & Jerry</b>")},
+             {"ar", 0},
+             {"polcon", 0}});
+    addBook({{"az", 3},
+             {"tipus", 3},
+             {"sorszam", 1},
+             {"szerzo", QStringLiteral("Más fajta")},
              {"cim", QStringLiteral("Nem könyv")}});
 
     // A dataset of another shape, as the free SQL window hands over: memo and blob fields.
     QSqlQuery q(Engine::Database::handle(kConn));
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg MEMO TEXT, kep BLOB)")));
+    QVERIFY(
+        q.exec(QStringLiteral("CREATE TABLE jegyzet (id INTEGER PRIMARY KEY, szoveg MEMO TEXT, kep BLOB)")));
     QVERIFY(q.prepare(QStringLiteral("INSERT INTO jegyzet (id, szoveg, kep) VALUES (1, ?, ?)")));
     q.addBindValue(QStringLiteral("a;b|c\r\nd \\ \"e\""));
     q.addBindValue(QByteArray("\x01\x02\x03", 3));
@@ -228,9 +247,9 @@ void tst_Export::addBook(const QVariantMap& values)
         names.append(it.key());
         params.append(QLatin1Char(':') + it.key());
     }
-    Engine::Database::exec(kConn,
-                           QStringLiteral("INSERT INTO konyv (%1) VALUES (%2)").arg(names.join(','), params.join(',')),
-                           values);
+    Engine::Database::exec(
+        kConn, QStringLiteral("INSERT INTO konyv (%1) VALUES (%2)").arg(names.join(','), params.join(',')),
+        values);
 }
 
 // The catalogue view of one kind, with a few of its fields, in the order of sorszam.
@@ -243,8 +262,7 @@ Engine::Table* tst_Export::openBooks(int tipus)
     const QList<Engine::FieldInfo> all = Schema::konyvFields();
     for (const char* name : {"sorszam", "szerzo", "cim", "kiado_nev", "ar", "dat_beszerzes", "polcon"})
         for (const Engine::FieldInfo& f : all)
-            if (f.name == QLatin1String(name))
-                defs.append(f);
+            if (f.name == QLatin1String(name)) defs.append(f);
     t->setFieldDefs(defs);
     t->setFilter(QStringLiteral("(tipus=%1)").arg(tipus));
     t->setFiltered(true);
@@ -289,26 +307,28 @@ void tst_Export::delimitedWindow_data()
                 "cs; B\xE9");
     QTest::newRow("tabulátor") << 1 << 2 << false << false << QStringList() << tab;
     QTest::newRow("vessző") << 2 << 2 << false << false << QStringList()
-                            << QByteArray("sorsz\xE1m,szerzo,cim,kiad\xF3,ar,dat_beszerzes,polcon,\r\n"
-                                          "1,Kov\xE1"
-                                          "cs; B\xE9"
-                                          "la,Els\xF5\\nsor \\\\ v\xE9ge,M\xF3ra,1500,5,2020. 03. 04.,True\r\n"
-                                          "42,O\"Brien | 'Pat',<b>Tom & Jerry</b>,,0,,False\r\n");
+                            << QByteArray(
+                                   "sorsz\xE1m,szerzo,cim,kiad\xF3,ar,dat_beszerzes,polcon,\r\n"
+                                   "1,Kov\xE1"
+                                   "cs; B\xE9"
+                                   "la,Els\xF5\\nsor \\\\ v\xE9ge,M\xF3ra,1500,5,2020. 03. 04.,True\r\n"
+                                   "42,O\"Brien | 'Pat',<b>Tom & Jerry</b>,,0,,False\r\n");
     QTest::newRow("cső") << 3 << 2 << false << false << QStringList()
                          << QByteArray("sorsz\xE1m|szerzo|cim|kiad\xF3|ar|dat_beszerzes|polcon|\r\n"
                                        "1|Kov\xE1"
                                        "cs; B\xE9"
                                        "la|Els\xF5\\nsor \\\\ v\xE9ge|M\xF3ra|1500,5|2020. 03. 04.|True\r\n"
                                        "42|O\"Brien | 'Pat'|<b>Tom & Jerry</b>||0||False\r\n");
-    QTest::newRow("idézőjel") << 0 << 0 << false << false << QStringList()
-                              << QByteArray("\"sorsz\xE1m\";\"szerzo\";\"cim\";\"kiad\xF3\";\"ar\";\"dat_beszerzes\";"
-                                            "\"polcon\";\r\n"
-                                            "\"1\";\"Kov\xE1"
-                                            "cs; B\xE9"
-                                            "la\";\"Els\xF5\\nsor \\\\ v\xE9ge\";\"M\xF3ra\";\"1500,5\";"
-                                            "\"2020. 03. 04.\";\"True\"\r\n"
-                                            "\"42\";\"O\"\"Brien | 'Pat'\";\"<b>Tom & Jerry</b>\";\"\";\"0\";\"\";"
-                                            "\"False\"\r\n");
+    QTest::newRow("idézőjel")
+        << 0 << 0 << false << false << QStringList()
+        << QByteArray("\"sorsz\xE1m\";\"szerzo\";\"cim\";\"kiad\xF3\";\"ar\";\"dat_beszerzes\";"
+                      "\"polcon\";\r\n"
+                      "\"1\";\"Kov\xE1"
+                      "cs; B\xE9"
+                      "la\";\"Els\xF5\\nsor \\\\ v\xE9ge\";\"M\xF3ra\";\"1500,5\";"
+                      "\"2020. 03. 04.\";\"True\"\r\n"
+                      "\"42\";\"O\"\"Brien | 'Pat'\";\"<b>Tom & Jerry</b>\";\"\";\"0\";\"\";"
+                      "\"False\"\r\n");
     QTest::newRow("aposztróf") << 0 << 1 << false << false << QStringList{"szerzo", "ar"}
                                << QByteArray("'szerzo';'ar';\r\n"
                                              "'Kov\xE1"
@@ -373,8 +393,8 @@ void tst_Export::delimitedMemoAndBlob_data()
 
     QTest::newRow("memo szövege") << 0 << 2 << true
                                   << QByteArray("id;szoveg;kep;\r\n1;a,b|c\\nd \\\\ \"e\";BLOB\r\n");
-    QTest::newRow("memo cső határolóval") << 3 << 2 << true
-                                          << QByteArray("id|szoveg|kep|\r\n1|a;b,c\\nd \\\\ \"e\"|BLOB\r\n");
+    QTest::newRow("memo cső határolóval")
+        << 3 << 2 << true << QByteArray("id|szoveg|kep|\r\n1|a;b,c\\nd \\\\ \"e\"|BLOB\r\n");
     QTest::newRow("memo idézőjellel") << 0 << 0 << true
                                       << QByteArray("\"id\";\"szoveg\";\"kep\";\r\n"
                                                     "\"1\";\"a,b|c\\nd \\\\ \"\"e\"\"\";\"BLOB\"\r\n");
@@ -413,10 +433,11 @@ void tst_Export::delimitedStopKeepsGatheredLines()
     });
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     QVERIFY(enabledWhileRunning);
-    QCOMPARE(readAll(w.Edit1->text()), QByteArray("sorszam;szerzo;cim;kiado_nev;ar;dat_beszerzes;polcon;\r\n"
-                                                  "1;Kov\xE1"
-                                                  "cs; B\xE9"
-                                                  "la;Els\xF5\\nsor \\\\ v\xE9ge;M\xF3ra;1500,5;2020. 03. 04.;True\r\n"));
+    QCOMPARE(readAll(w.Edit1->text()),
+             QByteArray("sorszam;szerzo;cim;kiado_nev;ar;dat_beszerzes;polcon;\r\n"
+                        "1;Kov\xE1"
+                        "cs; B\xE9"
+                        "la;Els\xF5\\nsor \\\\ v\xE9ge;M\xF3ra;1500,5;2020. 03. 04.;True\r\n"));
     QCOMPARE(messages.texts(), QStringList{w.Edit1->text() + QStringLiteral(" file kész.")});
     QVERIFY(!w.Button3->isEnabled());
 }
@@ -457,9 +478,11 @@ void tst_Export::delimitedErrorKeepsOldFile_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("nem létező mappa") << QStringLiteral("nincs/ilyen/mappa/x.csv") << QStringLiteral("mappa nem létezik");
+    QTest::newRow("nem létező mappa")
+        << QStringLiteral("nincs/ilyen/mappa/x.csv") << QStringLiteral("mappa nem létezik");
     QTest::newRow("írásvédett fájl") << QStringLiteral("vedett.csv") << QStringLiteral("fájl írásvédett");
-    QTest::newRow("írásvédett munkalap") << QStringLiteral("vedett.xlsx") << QStringLiteral("fájl írásvédett");
+    QTest::newRow("írásvédett munkalap")
+        << QStringLiteral("vedett.xlsx") << QStringLiteral("fájl írásvédett");
 }
 
 void tst_Export::delimitedErrorKeepsOldFile()
@@ -490,8 +513,9 @@ void tst_Export::delimitedErrorKeepsOldFile()
     } else {
         QVERIFY(!QFileInfo::exists(path));
     }
-    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.csv.*"), QStringLiteral("*.xlsx.*")}, QDir::Files),
-             QStringList());
+    QCOMPARE(
+        QDir(m_dir.path()).entryList({QStringLiteral("*.csv.*"), QStringLiteral("*.xlsx.*")}, QDir::Files),
+        QStringList());
 }
 
 // A device that takes only some bytes, as a full disk does.
@@ -524,8 +548,10 @@ void tst_Export::writerReportsFullDevice()
     QCOMPARE(r.records, 0);
 
     FullDevice fullPage(100);
-    QCOMPARE(WriteGridHtmlTo(&fullPage, QStringLiteral("Könyvek"), {}, TableSource(books), QDateTime(), QString()).ok,
-             false);
+    QCOMPARE(
+        WriteGridHtmlTo(&fullPage, QStringLiteral("Könyvek"), {}, TableSource(books), QDateTime(), QString())
+            .ok,
+        false);
 }
 
 void tst_Export::saveDialogAndProposedName()
@@ -597,7 +623,9 @@ void tst_Export::spreadsheet()
     QVERIFY(sheet.contains(QStringLiteral("&lt;b&gt;Tom &amp; Jerry&lt;/b&gt;")));
     QVERIFY(sheet.contains(QStringLiteral("Első")));
     // 2020-03-04 is day 43894 of the spreadsheet calendar, written with a date format.
-    QVERIFY(QRegularExpression(QStringLiteral("<c r=\"D2\" s=\"\\d+\"><v>43894</v></c>")).match(sheet).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("<c r=\"D2\" s=\"\\d+\"><v>43894</v></c>"))
+                .match(sheet)
+                .hasMatch());
     const QString styles = unzip(QStringLiteral("xl/styles.xml"));
     QVERIFY(styles.contains(QStringLiteral("<b/><sz val=\"10\"/>")));
     QVERIFY(styles.contains(QStringLiteral("<name val=\"Arial\"/>")));
@@ -629,11 +657,12 @@ namespace {
 DBGrid* makeGrid(Engine::Table* table)
 {
     auto* grid = new DBGrid;
-    grid->setTable(table, {{QStringLiteral("sorszam"), QStringLiteral("sorszám"), 0.1, QStringLiteral("00000")},
-                           {QStringLiteral("cim"), QStringLiteral("cím <&>"), 0.3, QString()},
-                           {QStringLiteral("nincs_ilyen"), QStringLiteral("kötetlen"), 0.1, QString()},
-                           {QStringLiteral("ar"), QStringLiteral("ár"), 0.2, QString()},
-                           {QStringLiteral("szerzo"), QStringLiteral("szerző"), 0.3, QString()}});
+    grid->setTable(table,
+                   {{QStringLiteral("sorszam"), QStringLiteral("sorszám"), 0.1, QStringLiteral("00000")},
+                    {QStringLiteral("cim"), QStringLiteral("cím <&>"), 0.3, QString()},
+                    {QStringLiteral("nincs_ilyen"), QStringLiteral("kötetlen"), 0.1, QString()},
+                    {QStringLiteral("ar"), QStringLiteral("ár"), 0.2, QString()},
+                    {QStringLiteral("szerzo"), QStringLiteral("szerző"), 0.3, QString()}});
     grid->resize(400, 200);
     for (auto [column, width] : {std::pair{0, 40}, {1, 128}, {2, 30}, {3, 52}, {4, 92}})
         grid->setColumnWidth(column, width);
@@ -665,11 +694,13 @@ QByteArray expectedPage(const QByteArray& title, const QByteArray& rows, int cou
            "<div align=\"center\"><center>\r\n\r\n"
            "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"90%\">\r\n"
            "  <tr>\r\n"
-           "    <td width=\"10%\" bgcolor=\"#C0C0C0\"><font face=\"Verdana\" size=\"1\"><strong><p align=\"right\">"
+           "    <td width=\"10%\" bgcolor=\"#C0C0C0\"><font face=\"Verdana\" size=\"1\"><strong><p "
+           "align=\"right\">"
            "sorsz\xE1m</strong></font></td>\r\n"
            "    <td width=\"32%\" bgcolor=\"#C0C0C0\"><font face=\"Verdana\" size=\"1\"><strong>"
            "c\xEDm &lt;&amp;&gt;</strong></font></td>\r\n"
-           "    <td width=\"13%\" bgcolor=\"#C0C0C0\"><font face=\"Verdana\" size=\"1\"><strong><p align=\"right\">"
+           "    <td width=\"13%\" bgcolor=\"#C0C0C0\"><font face=\"Verdana\" size=\"1\"><strong><p "
+           "align=\"right\">"
            "\xE1r</strong></font></td>\r\n"
            "    <td width=\"23%\" bgcolor=\"#C0C0C0\"><font face=\"Verdana\" size=\"1\"><strong>"
            "szerz\xF5</strong></font></td>\r\n"
@@ -684,7 +715,8 @@ QByteArray expectedPage(const QByteArray& title, const QByteArray& rows, int cou
            "</body>\r\n</html>\r\n";
 }
 
-QByteArray htmlRow(const QByteArray& sorszam, const QByteArray& cim, const QByteArray& ar, const QByteArray& szerzo)
+QByteArray htmlRow(const QByteArray& sorszam, const QByteArray& cim, const QByteArray& ar,
+                   const QByteArray& szerzo)
 {
     return "  <tr>\r\n"
            "    <td width=\"10%\"><font face=\"Verdana\" size=\"1\"><p align=\"right\">" +
@@ -723,9 +755,10 @@ void tst_Export::htmlPage()
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(file)});
     QCOMPARE(books->recNo(), 1);
 
-    const QByteArray rows = htmlRow("00001", "Els\xF5\r\nsor \\ v\xE9ge", "1500,5", "Kov\xE1"
-                                                                                  "cs; B\xE9"
-                                                                                  "la") +
+    const QByteArray rows = htmlRow("00001", "Els\xF5\r\nsor \\ v\xE9ge", "1500,5",
+                                    "Kov\xE1"
+                                    "cs; B\xE9"
+                                    "la") +
                             htmlRow("00042", "&lt;b&gt;Tom &amp; Jerry&lt;/b&gt;", "0", "O\"Brien | 'Pat'");
     QCOMPARE(withoutDate(readAll(file)), expectedPage("K\xF6nyvek &amp; &lt;t\xE1rsai&gt;", rows, 2));
 }
@@ -736,8 +769,10 @@ void tst_Export::htmlEmptyViewAndFolderRemembered()
     OpenedUrls opened;
     Engine::Table* empty = openBooks(5);
     std::unique_ptr<DBGrid> grid(makeGrid(empty));
-    QCOMPARE(ProposedHtmlName(QStringLiteral("/x"), QStringLiteral("Könyvek")), QStringLiteral("/x/k_nyvek.htm"));
-    QCOMPARE(ProposedHtmlName(QStringLiteral("/x"), QStringLiteral("Zene CD-k")), QStringLiteral("/x/zene-cd-k.htm"));
+    QCOMPARE(ProposedHtmlName(QStringLiteral("/x"), QStringLiteral("Könyvek")),
+             QStringLiteral("/x/k_nyvek.htm"));
+    QCOMPARE(ProposedHtmlName(QStringLiteral("/x"), QStringLiteral("Zene CD-k")),
+             QStringLiteral("/x/zene-cd-k.htm"));
 
     const QString other = m_dir.filePath(QStringLiteral("masik"));
     QString proposed;
@@ -750,7 +785,8 @@ void tst_Export::htmlEmptyViewAndFolderRemembered()
     ExportGridToHtml(grid.get(), QStringLiteral("Könyvek"));
     QCOMPARE(proposed, m_dir.filePath(QStringLiteral("Html/k_nyvek.htm")));
     QCOMPARE(Beall.HtmlPath, other);
-    QCOMPARE(withoutDate(readAll(other + QStringLiteral("/ures.htm"))), expectedPage("K\xF6nyvek", QByteArray(), 0));
+    QCOMPARE(withoutDate(readAll(other + QStringLiteral("/ures.htm"))),
+             expectedPage("K\xF6nyvek", QByteArray(), 0));
 
     // Mégsem writes nothing and leaves the folder as it was.
     whenShown(QStringLiteral("frm_Grid2Html"), [&](QWidget* w) {
@@ -786,8 +822,9 @@ void tst_Export::htmlMail()
     }
     QVERIFY(opened.urls.isEmpty());
     QVERIFY(readAll(file).startsWith("<html>\r\n"));
-    QCOMPARE(QString::fromUtf8(readAll(args)), QStringLiteral("--subject\nHtml küldés\n--body\nHtml küldés\n--attach\n") +
-                                                   file + QLatin1Char('\n'));
+    QCOMPARE(QString::fromUtf8(readAll(args)),
+             QStringLiteral("--subject\nHtml küldés\n--body\nHtml küldés\n--attach\n") + file +
+                 QLatin1Char('\n'));
     QVERIFY(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("HACKED"))));
     QVERIFY(messages.records.isEmpty());
 
@@ -829,15 +866,20 @@ void tst_Export::dymoBatchLine()
                         "/objdata \"cim=\xB5lom \x82s  val\xA2s\xA0g \xEB\" "
                         "/objdata \"sorszam=42\" "
                         "\"/cimke/\xFCgyf\xE9l.lwl\"\r\n"));
-    QCOMPARE(DymoBatchLine(QStringLiteral("P"), LabelValues(), QStringLiteral("/c.lwl")),
-             QByteArray("printlabel /printer \"P\" /tray 0 /copies 1 /objdata \"polc_nev=\" /objdata \"szerzo=\" "
-                        "/objdata \"cim=\" /objdata \"sorszam=\" \"/c.lwl\"\r\n"));
+    QCOMPARE(
+        DymoBatchLine(QStringLiteral("P"), LabelValues(), QStringLiteral("/c.lwl")),
+        QByteArray("printlabel /printer \"P\" /tray 0 /copies 1 /objdata \"polc_nev=\" /objdata \"szerzo=\" "
+                   "/objdata \"cim=\" /objdata \"sorszam=\" \"/c.lwl\"\r\n"));
 }
 
 void tst_Export::dymoWindowPrints()
 {
-    addBook({{"az", 10}, {"tipus", 1}, {"sorszam", 42}, {"szerzo", QStringLiteral("Kiss $(touch HACKED); `id`")},
-             {"cim", QStringLiteral("Álom és\r\nvalóság")}, {"polc", 1}});
+    addBook({{"az", 10},
+             {"tipus", 1},
+             {"sorszam", 42},
+             {"szerzo", QStringLiteral("Kiss $(touch HACKED); `id`")},
+             {"cim", QStringLiteral("Álom és\r\nvalóság")},
+             {"polc", 1}});
     MessageRecorder messages;
     QTemporaryDir bin;
     const QString args = m_dir.filePath(QStringLiteral("printlabel.args"));
@@ -865,11 +907,12 @@ void tst_Export::dymoWindowPrints()
              "/objdata \"cim=\xB5lom \x82s  val\xA2s\xA0g\" /objdata \"sorszam=42\" \"" +
                  QFile::encodeName(label) + "\"\r\n");
     QTRY_VERIFY(QFileInfo::exists(args));
-    QTRY_COMPARE(QString::fromUtf8(readAll(args)),
-                 QStringLiteral("/printer\nNem listázott nyomtató\n/tray\n0\n/copies\n1\n/objdata\npolc_nev=A1 polc\n"
-                                "/objdata\nszerzo=Kiss $(touch HACKED); `id`\n/objdata\ncim=Álom és  valóság\n"
-                                "/objdata\nsorszam=42\n") +
-                     label + QLatin1Char('\n'));
+    QTRY_COMPARE(
+        QString::fromUtf8(readAll(args)),
+        QStringLiteral("/printer\nNem listázott nyomtató\n/tray\n0\n/copies\n1\n/objdata\npolc_nev=A1 polc\n"
+                       "/objdata\nszerzo=Kiss $(touch HACKED); `id`\n/objdata\ncim=Álom és  valóság\n"
+                       "/objdata\nsorszam=42\n") +
+            label + QLatin1Char('\n'));
     QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/HACKED")));
     QCOMPARE(IniReadString(QStringLiteral("Dymo"), QStringLiteral("Printer"), QString()),
              QStringLiteral("Nem listázott nyomtató"));
@@ -890,8 +933,9 @@ void tst_Export::dymoRefusals()
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     w.Edit2->clear();
     QTest::mouseClick(w.Button1, Qt::LeftButton);
-    QCOMPARE(messages.texts(), (QStringList{QStringLiteral("Válassz nyomtatót!"), QStringLiteral("Válassz címke file-t!"),
-                                            QStringLiteral("Válassz címke file-t!")}));
+    QCOMPARE(messages.texts(),
+             (QStringList{QStringLiteral("Válassz nyomtatót!"), QStringLiteral("Válassz címke file-t!"),
+                          QStringLiteral("Válassz címke file-t!")}));
     QVERIFY(messages.records[0].kind == MsgKind::Error);
     QVERIFY(w.isVisible());
     QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/Dymo.bat")));
