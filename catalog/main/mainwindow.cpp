@@ -5,11 +5,14 @@
 #include "database.h"
 #include "dberror.h"
 #include "dbgrid.h"
+#include "detailedlist.h"
+#include "export.h"
 #include "editors.h"
 #include "fieldlink.h"
 #include "folders.h"
 #include "formpos.h"
 #include "formutil.h"
+#include "gridreport.h"
 #include "kindicon.h"
 #include "kindviews.h"
 #include "lentdelegate.h"
@@ -403,9 +406,11 @@ void Tfrm_Main::createActions()
               QStringLiteral("Képek, egyebek"), &Tfrm_Main::aCsatoltExecute);
     addAction(QStringLiteral("aKilep"), QStringLiteral("Kilépés a programból"), {}, {}, &Tfrm_Main::aKilepExecute);
     addAction(QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"), K(Qt::CTRL | Qt::Key_P),
-              QStringLiteral("Egyszerű lista nyomtatás"));
-    addAction(QStringLiteral("aReszletes"), QStringLiteral("Részletes lista nyomtatás"));
-    addAction(QStringLiteral("aAktualis"), QStringLiteral("Aktuális tétel adatlapja"));
+              QStringLiteral("Egyszerű lista nyomtatás"), &Tfrm_Main::aNyomtatExecute);
+    addAction(QStringLiteral("aReszletes"), QStringLiteral("Részletes lista nyomtatás"), {}, {},
+              &Tfrm_Main::aReszletesExecute);
+    addAction(QStringLiteral("aAktualis"), QStringLiteral("Aktuális tétel adatlapja"), {}, {},
+              &Tfrm_Main::aAktualisExecute);
     addAction(QStringLiteral("aNyomCsop"), QStringLiteral("Csoportosított lista"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     addAction(QStringLiteral("aNyomLejart"), QStringLiteral("Kölcsönadott tételek"));
     addAction(QStringLiteral("aBeszerzesek"), QStringLiteral("Beszerzések időszakra"));
@@ -413,9 +418,12 @@ void Tfrm_Main::createActions()
     addAction(QStringLiteral("aKeresReszlet"), QStringLiteral("Keresés"), K(Qt::CTRL | Qt::Key_T),
               QStringLiteral("Részletes keresés"));
     addAction(QStringLiteral("aLista"), QStringLiteral("Lista összeállítás"), K(Qt::Key_F4));
-    addAction(QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."), K(Qt::CTRL | Qt::Key_E));
-    addAction(QStringLiteral("aHtml"), QStringLiteral("Html export"), K(Qt::CTRL | Qt::Key_H));
-    addAction(QStringLiteral("aDymo"), QStringLiteral("Dymo címke"), {}, QStringLiteral("Etikett nyomtatás"));
+    addAction(QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."), K(Qt::CTRL | Qt::Key_E), {},
+              &Tfrm_Main::aExcelbeExecute);
+    addAction(QStringLiteral("aHtml"), QStringLiteral("Html export"), K(Qt::CTRL | Qt::Key_H), {},
+              &Tfrm_Main::aHtmlExecute);
+    addAction(QStringLiteral("aDymo"), QStringLiteral("Dymo címke"), {}, QStringLiteral("Etikett nyomtatás"),
+              &Tfrm_Main::aDymoExecute);
     addAction(QStringLiteral("aSQL"), QStringLiteral("Szabad lekérdezés (SQL)"));
     addAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"));
     addAction(QStringLiteral("aFontos"), QStringLiteral("Fontos információk"));
@@ -1166,4 +1174,37 @@ void Tfrm_Main::postKeepingChanges()
             }
         }
     }
+}
+
+// ---------------------------------------------------------------- reports and exports
+
+void Tfrm_Main::aNyomtatExecute()
+{
+    if (const int kind = currentKind())
+        Reports::ShowGridReport(currentGrid(), kindViews().at(kind - 1).printTitle, QStringLiteral("COUNT"));
+}
+
+void Tfrm_Main::aReszletesExecute()
+{
+    if (const int kind = currentKind()) Reports::ShowDetailedList(this, Tbl, kind, m_statusPanels.at(2)->text(), false);
+}
+
+void Tfrm_Main::aAktualisExecute()
+{
+    if (const int kind = currentKind()) Reports::ShowDetailedList(this, Tbl, kind, m_statusPanels.at(2)->text(), true);
+}
+
+void Tfrm_Main::aExcelbeExecute()
+{
+    if (currentKind()) ExportDelimited(Tbl, QStringLiteral("Tételek.csv"), this);
+}
+
+void Tfrm_Main::aHtmlExecute()
+{
+    if (const int kind = currentKind()) ExportGridToHtml(currentGrid(), kindViews().at(kind - 1).htmlTitle, this);
+}
+
+void Tfrm_Main::aDymoExecute()
+{
+    if (currentKind() && !Tbl->isEmpty()) PrintShelfLabel(Tbl->value(QStringLiteral("az")).toInt(), this);
 }

@@ -77,6 +77,12 @@ public slots:
     void aVisszaveszExecute();
     void aBetuNovelExecute();
     void aBetuCsokkentExecute();
+    void aNyomtatExecute();
+    void aReszletesExecute();
+    void aAktualisExecute();
+    void aExcelbeExecute();
+    void aHtmlExecute();
+    void aDymoExecute();
 
 protected:
     void showEvent(QShowEvent* e) override;

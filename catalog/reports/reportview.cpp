@@ -1,5 +1,6 @@
 #include "reportview.h"
 
+#include "appinit.h"
 #include "formpos.h"
 #include "messages.h"
 
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHBoxLayout>
@@ -34,29 +34,6 @@
 #include <list>
 
 namespace Reports {
-
-void registerReportFonts()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // Tahoma comes with the Wine fonts, which fontconfig does not list; the others have
-    // metric-compatible Liberation faces.
-    const QStringList dirs{QStringLiteral("/usr/share/wine/fonts"), QStringLiteral("/usr/lib/wine/fonts")};
-    for (const QString& dir : dirs)
-        for (const char* f : {"tahoma.ttf", "tahomabd.ttf"})
-            if (QFile::exists(dir + QLatin1Char('/') + QLatin1String(f)))
-                QFontDatabase::addApplicationFont(dir + QLatin1Char('/') + QLatin1String(f));
-    const QStringList families = QFontDatabase::families();
-    const auto substitute = [&](const QString& family, const QString& with) {
-        if (!families.contains(family, Qt::CaseInsensitive) && families.contains(with, Qt::CaseInsensitive))
-            QFont::insertSubstitution(family, with);
-    };
-    substitute(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    substitute(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    substitute(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-    substitute(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-}
 
 QFont toFont(const FontSpec& spec)
 {
@@ -292,7 +269,7 @@ void paintPage(QPainter& p, const Page& page, const QRectF& printable, FontCache
 
 void paintPage(QPainter& p, const Page& page, const QRectF& printable)
 {
-    registerReportFonts();
+    RegisterLayoutFonts();
     FontCache fonts(p.device());
     paintPage(p, page, printable, fonts);
 }
@@ -319,7 +296,7 @@ void paintAll(QPainter& painter, QPagedPaintDevice& device, const QList<Page>& p
 
 bool writePdf(const QList<Page>& pages, const QString& title, const QString& path, QString* error)
 {
-    registerReportFonts();
+    RegisterLayoutFonts();
     const auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("A PDF fájl nem írható: %1\n%2").arg(QDir::toNativeSeparators(path), why);
@@ -347,7 +324,7 @@ bool writePdf(const QList<Page>& pages, const QString& title, const QString& pat
 
 void printPages(const QList<Page>& pages, const QString& title, QPrinter* printer)
 {
-    registerReportFonts();
+    RegisterLayoutFonts();
     printer->setDocName(title);
     QPainter painter;
     if (!painter.begin(printer)) {
@@ -400,7 +377,7 @@ private:
 Tfrm_Preview::Tfrm_Preview(const QString& title, QList<Page> pages, QWidget* parent)
     : QDialog(parent), m_title(title), m_pages(std::move(pages))
 {
-    registerReportFonts();
+    RegisterLayoutFonts();
     setObjectName(QStringLiteral("frm_Preview"));
     setWindowTitle(QStringLiteral("Nyomtatási kép - ") + title);
     setModal(true);

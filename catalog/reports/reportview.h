@@ -16,9 +16,6 @@ class QScrollArea;
 
 namespace Reports {
 
-// Makes the families the layouts name (Arial, Times New Roman, Courier New, Tahoma) resolve to the
-// installed metric-compatible fonts. Safe to call more than once.
-void registerReportFonts();
 QFont toFont(const FontSpec& spec);
 
 // The one painting routine behind the preview, the printer and the PDF. `printable` is the

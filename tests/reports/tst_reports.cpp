@@ -1,3 +1,4 @@
+#include "appinit.h"
 #include "database.h"
 #include "dberror.h"
 #include "dbgrid.h"
@@ -518,7 +519,7 @@ void tst_Reports::fontsResolve()
 {
     QFETCH(QString, family);
     QFETCH(QString, resolved);
-    registerReportFonts();
+    RegisterLayoutFonts();
     FontSpec spec;
     spec.family = family;
     const QFontInfo info(toFont(spec));
