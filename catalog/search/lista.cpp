@@ -1,6 +1,5 @@
 #include "lista.h"
 
-#include "collation.h"
 #include "database.h"
 #include "dberror.h"
 #include "dialect.h"
@@ -17,20 +16,30 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <unicode/ucol.h>
+
 #include <memory>
 
 namespace {
 
-// One entry: the line, the title and (in a column nobody sees) the item's az.
+// One entry: the line, the title and (in a column nobody sees) the item's az. The Hungarian sort
+// keys of the two shown columns are made once, so sorting compares bytes.
 class ListaItem : public QTreeWidgetItem
 {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    ListaItem(const QStringList& texts, const QByteArray& lineKey, const QByteArray& titleKey)
+        : QTreeWidgetItem(texts), m_keys{lineKey, titleKey}
+    {
+    }
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int col = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return Engine::compareHungarian(text(col), other.text(col)) < 0;
+        if (col < 0 || col > 1) return false;
+        return m_keys[col] < static_cast<const ListaItem&>(other).m_keys[col];
     }
+
+private:
+    QByteArray m_keys[2];
 };
 
 QAction* makeAction(QWidget* owner, const char* name, const QString& caption, const QList<QKeySequence>& keys,
@@ -46,6 +55,28 @@ QAction* makeAction(QWidget* owner, const char* name, const QString& caption, co
 }
 
 } // namespace
+
+QByteArray HungarianSortKey(const QString& text)
+{
+    static UCollator* collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* c = ucol_open("hu", &status);
+        if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
+        ucol_setStrength(c, UCOL_SECONDARY);
+        return c;
+    }();
+    if (!collator) return text.toUtf8();
+    const auto* src = reinterpret_cast<const UChar*>(text.utf16());
+    const int len = static_cast<int>(text.size());
+    QByteArray key(64, Qt::Uninitialized);
+    int n = ucol_getSortKey(collator, src, len, reinterpret_cast<uint8_t*>(key.data()), static_cast<int>(key.size()));
+    if (n > key.size()) {
+        key.resize(n);
+        n = ucol_getSortKey(collator, src, len, reinterpret_cast<uint8_t*>(key.data()), n);
+    }
+    key.resize(n > 0 ? n - 1 : 0); // without the closing zero byte
+    return key;
+}
 
 QStringList ListaLines(const QString& text)
 {
@@ -71,9 +102,10 @@ QString ListaSql(const QString& filter, bool filtered)
         "LEFT JOIN prgtipus ON konyv.prgtipus = prgtipus.prgtipus\n"
         "LEFT JOIN mufaj ON konyv.mufaj = mufaj.mufaj\n"
         "LEFT JOIN minoseg ON konyv.minoseg = minoseg.minoseg");
-    if (!filtered || filter.trimmed().isEmpty()) return query;
-    // The filter speaks of the query's columns, as a filter on its rows does.
-    return QStringLiteral("SELECT * FROM (\n%1\n) WHERE (%2)").arg(query, filter);
+    // Only three columns are read; the filter speaks of the query's columns, as a filter on its
+    // rows does. SQLite leaves out the joins whose columns nobody reads.
+    const QString where = filtered && !filter.trimmed().isEmpty() ? QStringLiteral(" WHERE (%1)").arg(filter) : QString();
+    return QStringLiteral("SELECT az, cim, lista FROM (\n%1\n)%2").arg(query, where);
 }
 
 Tfrm_Lista::Tfrm_Lista(QWidget* parent) : QDialog(parent)
@@ -132,17 +164,17 @@ void Tfrm_Lista::build(const QString& connection, const QString& filter, bool fi
 {
     QList<QTreeWidgetItem*> items;
     QSqlQuery q = Engine::Database::exec(connection, ListaSql(filter, filtered));
-    q.setForwardOnly(true);
     const int azCol = 0;
-    const int cimCol = 4;
-    const int listaCol = 25;
+    const int cimCol = 1;
+    const int listaCol = 2;
     while (q.next()) {
         const QStringList lines = ListaLines(q.value(listaCol).toString());
         if (lines.isEmpty()) continue;
         const QString cim = q.value(cimCol).toString();
+        const QByteArray cimKey = HungarianSortKey(cim);
         const QString az = QString::number(q.value(azCol).toInt());
         for (const QString& line : lines)
-            items.append(new ListaItem(QStringList{line, cim, az}));
+            items.append(new ListaItem(QStringList{line, cim, az}, HungarianSortKey(line), cimKey));
     }
     ListView1->clear();
     ListView1->addTopLevelItems(items);

@@ -13,6 +13,10 @@ class QTreeWidget;
 // text has none.
 QStringList ListaLines(const QString& text);
 
+// Sort key of the Hungarian case-insensitive order (the engine's HU collation): comparing two
+// keys byte by byte orders their texts as the collation does.
+QByteArray HungarianSortKey(const QString& text);
+
 // The query of the list compilation, with the view's filter on its rows when filtered.
 QString ListaSql(const QString& filter, bool filtered);
 
