@@ -1,7 +1,7 @@
 // Times the detailed search over one kind against the plain query of the search, and the list
 // compilation over the same kind, on an existing database folder (lerovani_gen makes one).
 // Checks that the window finds exactly the rows of the plain query. Runs headless (offscreen).
-//   bench_search <folder> [kind]
+//   bench_search <folder> [kind] [--no-plain]   (--no-plain: the window only, rows not compared)
 
 #include "beall.h"
 #include "database.h"
@@ -66,6 +66,7 @@ int main(int argc, char** argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int kind = argc > 2 ? atoi(argv[2]) : 1;
+    const bool plain = !(argc > 3 && qstrcmp(argv[3], "--no-plain") == 0);
     Engine::Database::open(CatalogConnection(), folder);
     MessageRecorder answers;
     bool allEqual = true;
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     const QStringList texts{rare, QStringLiteral("a"), QStringLiteral("örök"), QStringLiteral("nincs ilyen szöveg")};
     for (const QString& text : texts) {
         double plainMs = 0;
-        const QList<int> expected = plainHits(text, kind, plainMs);
+        const QList<int> expected = plain ? plainHits(text, kind, plainMs) : QList<int>();
 
         SearchContext ctx;
         ctx.connection = CatalogConnection();
@@ -106,11 +107,11 @@ int main(int argc, char** argv)
             cpu.append(double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
             if (run == 0) got = windowHits(w);
         }
-        const bool equal = got == expected;
+        const bool equal = !plain || got == expected;
         allEqual = allEqual && equal;
         std::printf("search %-22s hits %6lld  window median %8.1f ms (processor %6.1f ms)  plain query %8.1f ms  %s\n",
                     qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), static_cast<long long>(got.size()),
-                    median(times), median(cpu), plainMs, equal ? "same rows" : "ROWS DIFFER");
+                    median(times), median(cpu), plainMs, !plain ? "" : equal ? "same rows" : "ROWS DIFFER");
     }
 
     QList<double> listTimes;

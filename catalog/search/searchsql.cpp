@@ -7,43 +7,111 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
+#include <string>
 
 namespace {
 
-const char* const kQuickUpper = "lerovani_keres_upper";
+const char* const kMatchFunction = "lerovani_keres";
 
-// The engine's upper() goes through QString for every value; an ASCII-only value (most of them)
-// is upper-cased here byte by byte, which gives the same text.
-void quickUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+// What UPPER(field) LIKE pattern does, for the pattern and up to fourteen fields in one call: the
+// engine's upper() makes a new text through QString for every field of every row, and the scan of
+// a large kind spends most of its time there.
+
+// LIKE without ESCAPE on texts that are upper case already: "%" any run, "_" one character.
+// (LIKE's own folding touches only ASCII letters, and neither side holds a lower-case one.)
+bool likeMatch(const std::u32string& s, const std::u32string& p)
 {
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto* text = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[0]));
-    const int len = sqlite3_value_bytes(argv[0]);
-    auto* buf = static_cast<unsigned char*>(sqlite3_malloc(len + 1));
-    if (!buf) {
-        sqlite3_result_error_nomem(ctx);
-        return;
-    }
-    bool ascii = true;
-    for (int i = 0; i < len; ++i) {
-        const unsigned char c = text[i];
-        if (c >= 0x80) {
-            ascii = false;
-            break;
+    const size_t n = s.size();
+    const size_t m = p.size();
+    size_t si = 0;
+    size_t pi = 0;
+    size_t starP = std::u32string::npos;
+    size_t starS = 0;
+    while (si < n) {
+        if (pi < m && p[pi] == U'%') {
+            starP = pi++;
+            starS = si;
+        } else if (pi < m && (p[pi] == U'_' || p[pi] == s[si])) {
+            ++pi;
+            ++si;
+        } else if (starP != std::u32string::npos) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
         }
-        buf[i] = (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
     }
-    if (ascii) {
-        sqlite3_result_text(ctx, reinterpret_cast<const char*>(buf), len, sqlite3_free);
+    while (pi < m && p[pi] == U'%')
+        ++pi;
+    return pi == m;
+}
+
+void appendCodePoints(const QString& s, std::u32string& out)
+{
+    out.clear();
+    for (const char32_t c : s.toUcs4())
+        out.push_back(c);
+}
+
+// Up to U+017F (ASCII, Latin-1, Latin Extended-A: every Hungarian letter) each letter has one
+// upper-case letter, the same that QString::toUpper gives, except ß and ŉ, which become two.
+// False for anything else; the caller then goes through QString as upper() does.
+bool quickUpper(const unsigned char* t, int len, std::u32string& out)
+{
+    out.clear();
+    for (int i = 0; i < len;) {
+        const unsigned c = t[i];
+        if (c < 0x80) {
+            out.push_back(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+            ++i;
+            continue;
+        }
+        if (c < 0xC2 || c > 0xC5 || i + 1 >= len) return false;
+        const unsigned c2 = t[i + 1];
+        if ((c2 & 0xC0) != 0x80) return false;
+        const char32_t cp = ((c & 0x1F) << 6) | (c2 & 0x3F);
+        if (cp == 0xDF || cp == 0x149) return false;
+        out.push_back(QChar::toUpper(cp));
+        i += 2;
+    }
+    return true;
+}
+
+void destroyPattern(void* p)
+{
+    delete static_cast<std::u32string*>(p);
+}
+
+// lerovani_keres(pattern, field, ...): 1 when UPPER(field) LIKE pattern holds for one of the fields.
+void matchFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 0);
         return;
     }
-    sqlite3_free(buf);
-    const QByteArray out = QString::fromUtf8(reinterpret_cast<const char*>(text), len).toUpper().toUtf8();
-    sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    // The pattern is the same for every row; it is decoded once and kept with the statement.
+    const auto* pattern = static_cast<const std::u32string*>(sqlite3_get_auxdata(ctx, 0));
+    std::u32string decoded;
+    if (!pattern) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        appendCodePoints(QString::fromUtf8(p, sqlite3_value_bytes(argv[0])), decoded);
+        sqlite3_set_auxdata(ctx, 0, new std::u32string(decoded), destroyPattern);
+        pattern = &decoded;
+    }
+    thread_local std::u32string s;
+    for (int i = 1; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+        const auto* t = sqlite3_value_text(argv[i]);
+        const int len = sqlite3_value_bytes(argv[i]);
+        if (!t) continue;
+        if (!quickUpper(t, len, s))
+            appendCodePoints(QString::fromUtf8(reinterpret_cast<const char*>(t), len).toUpper(), s);
+        if (likeMatch(s, *pattern)) {
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
 }
 
 sqlite3* rawHandle(const QString& connection)
@@ -56,15 +124,14 @@ sqlite3* rawHandle(const QString& connection)
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-QString condition(const QString& pattern, const QString& upperName)
+QString condition(const QString& pattern)
 {
     QStringList terms;
     const QStringList& fields = SearchFields();
     for (const QString& f : fields) {
         // The last term is written with a space after UPPER.
-        const QString sep = (f == fields.last() && upperName == QLatin1String("UPPER")) ? QStringLiteral(" ")
-                                                                                           : QString();
-        terms.append(QStringLiteral("(%1%2(%3) LIKE %4)").arg(upperName, sep, f, pattern));
+        const QString upper = f == fields.last() ? QStringLiteral("UPPER ") : QStringLiteral("UPPER");
+        terms.append(QStringLiteral("(%1(%2) LIKE %3)").arg(upper, f, pattern));
     }
     return terms.join(QStringLiteral(" OR "));
 }
@@ -91,8 +158,7 @@ QString SearchPattern(const QString& text)
 
 QString SearchSql(const QString& text)
 {
-    return QStringLiteral("SELECT konyv.*\nFROM konyv\nWHERE %1\nORDER BY konyv.az;")
-        .arg(condition(SearchPattern(text), QStringLiteral("UPPER")));
+    return QStringLiteral("SELECT konyv.*\nFROM konyv\nWHERE %1\nORDER BY konyv.az;").arg(condition(SearchPattern(text)));
 }
 
 QString KindFilter(int kind)
@@ -104,13 +170,15 @@ bool RegisterSearchFunctions(const QString& connection)
 {
     sqlite3* db = rawHandle(connection);
     if (!db) return false;
-    return sqlite3_create_function_v2(db, kQuickUpper, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, quickUpper,
-                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_create_function_v2(db, kMatchFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      matchFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 QString FastSearchFilter(const QString& connection, const QString& text, int kind)
 {
-    const QString upperName =
-        RegisterSearchFunctions(connection) ? QString::fromLatin1(kQuickUpper) : QStringLiteral("UPPER");
-    return QStringLiteral("%1 AND (%2)").arg(KindFilter(kind), condition(SearchPattern(text), upperName));
+    if (!RegisterSearchFunctions(connection))
+        return QStringLiteral("%1 AND (%2)").arg(KindFilter(kind), condition(SearchPattern(text)));
+    return QStringLiteral("%1 AND %2(%3, %4)")
+        .arg(KindFilter(kind), QString::fromLatin1(kMatchFunction), SearchPattern(text),
+             SearchFields().join(QStringLiteral(", ")));
 }

@@ -148,6 +148,8 @@ private slots:
     void listaLines();
     void searchHits_data();
     void searchHits();
+    void searchEveryLetter_data();
+    void searchEveryLetter();
     void searchWindow();
     void searchPrint();
     void searchMovesMainView_data();
@@ -223,6 +225,7 @@ void TestSearch::addSearchItems()
     addItem(6, 1, {});
     addItem(7, 3, {{"cim", "Őszi fűzfák"}, {"azonosito", "0000007"}});
     addItem(8, 1, {{"lista", "első sor\r\nMÁSODIK ŰRHAJÓ\r\n"}, {"azonosito", "0000008"}});
+    addItem(10, 1, {{"cim", "Weiße Straße"}, {"alcim", "Война и мир"}});
     addItem(9, 1, {{"isbn", "963-11-1234-5"}, {"alcim", "Hosszú alcím"}, {"szerkeszto", "Szabó Éva"},
                    {"targykor_nev", "Történelem"}, {"prgtipus_nev", "angol"}, {"mufaj_nev", "Regény"},
                    {"minoseg_nev", "Újszerű"}, {"sorozat_nev", "Európa Zsebkönyvek"}, {"azonosito", "0000009"}});
@@ -268,7 +271,7 @@ void TestSearch::searchHits_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("kind");
     QTest::addColumn<AzList>("expected");
-    QTest::newRow("empty text: every item with a field filled") << "" << 1 << AzList{1, 2, 3, 4, 5, 8, 9};
+    QTest::newRow("empty text: every item with a field filled") << "" << 1 << AzList{1, 2, 3, 4, 5, 8, 9, 10};
     QTest::newRow("Hungarian lower case") << "őszi fűz" << 1 << AzList{1};
     QTest::newRow("Hungarian upper case") << "ŐSZI FŰZ" << 1 << AzList{1};
     QTest::newRow("other kind") << "őszi" << 3 << AzList{7};
@@ -291,6 +294,11 @@ void TestSearch::searchHits_data()
     QTest::newRow("genre") << "regény" << 1 << AzList{9};
     QTest::newRow("quality") << "újszerű" << 1 << AzList{9};
     QTest::newRow("series") << "zsebkönyvek" << 1 << AzList{9};
+    QTest::newRow("underscore over an accented letter") << "f_zf" << 1 << AzList{1};
+    QTest::newRow("wildcards inside") << "%o%i%n%" << 1 << AzList{2};
+    QTest::newRow("sharp s becomes SS") << "strasse" << 1 << AzList{10};
+    QTest::newRow("sharp s typed") << "ß" << 1 << AzList{9, 10};
+    QTest::newRow("Cyrillic") << "война" << 1 << AzList{10};
     QTest::newRow("only blanks") << "   " << 1 << AzList{};
     QTest::newRow("300 characters") << QString(300, QLatin1Char('x')) << 1 << AzList{};
     QTest::newRow("300 apostrophes") << QString(300, QLatin1Char('\'')) << 1 << AzList{};
@@ -336,6 +344,40 @@ void TestSearch::searchHits()
         QCOMPARE(pageAfter, QStringLiteral("ts2"));
         QVERIFY(megvan);
     }
+}
+
+void TestSearch::searchEveryLetter_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* t : {"ő", "Ű", "i", "I", "ı", "ß", "SS", "ÿ", "Ÿ", "µ", "ŉ", "s", "x_y", "ǆ", "ω", "Ω", "Y"})
+        QTest::newRow(t) << QString::fromUtf8(t);
+}
+
+// Every letter up to U+052F in lower and upper case, found exactly as the described query finds it.
+void TestSearch::searchEveryLetter()
+{
+    QFETCH(QString, text);
+    int az = 0;
+    Engine::Database::begin(CatalogConnection());
+    for (char32_t cp = 0x20; cp <= 0x52F; ++cp) {
+        const QString c = QString::fromUcs4(&cp, 1);
+        if (!c.at(0).isLetter() && cp > 0x7F) continue;
+        ++az;
+        addItem(az, 1, {{"cim", QStringLiteral("x") + c + QStringLiteral("y")}, {"lista", c.toLower() + c.toUpper()}});
+    }
+    Engine::Database::commit(CatalogConnection());
+    const AzList expected = describedHits(text, 1);
+    QVERIFY(!expected.isEmpty());
+
+    AzList got;
+    whenShown(QStringLiteral("frm_Keres"), [&](QDialog* d) {
+        child<QLineEdit>(d, "Edit1")->setText(text);
+        child<QPushButton>(d, "Button1")->click();
+        got = gridHits(child<DBGrid>(d, "DBGrid1"));
+    });
+    MessageRecorder answers;
+    DetailedSearch(SearchContext{CatalogConnection(), nullptr, 1, nullptr, {}, {}}, nullptr);
+    QCOMPARE(got, expected);
 }
 
 void TestSearch::searchWindow()
