@@ -39,7 +39,8 @@ QList<int> plainHits(const QString& text, int kind, double& ms)
     QList<int> out;
     QSqlQuery q = Engine::Database::exec(CatalogConnection(), SearchSql(text));
     while (q.next())
-        if (q.value(QStringLiteral("tipus")).toInt() == kind) out.append(q.value(QStringLiteral("az")).toInt());
+        if (q.value(QStringLiteral("tipus")).toInt() == kind)
+            out.append(q.value(QStringLiteral("az")).toInt());
     ms = double(clock.nsecsElapsed()) / 1e6;
     return out;
 }
@@ -71,8 +72,12 @@ int main(int argc, char** argv)
     MessageRecorder answers;
     bool allEqual = true;
 
-    const int items = Engine::Database::scalar(CatalogConnection(), QStringLiteral("SELECT COUNT(*) FROM konyv")).toInt();
-    const int ofKind = Engine::Database::scalar(CatalogConnection(), QStringLiteral("SELECT COUNT(*) FROM konyv WHERE tipus=%1").arg(kind)).toInt();
+    const int items =
+        Engine::Database::scalar(CatalogConnection(), QStringLiteral("SELECT COUNT(*) FROM konyv")).toInt();
+    const int ofKind =
+        Engine::Database::scalar(CatalogConnection(),
+                                 QStringLiteral("SELECT COUNT(*) FROM konyv WHERE tipus=%1").arg(kind))
+            .toInt();
     const QString rare = Engine::Database::scalar(CatalogConnection(),
                                                   QStringLiteral("SELECT azonosito FROM konyv WHERE tipus=%1 "
                                                                  "ORDER BY az LIMIT 1 OFFSET %2")
@@ -81,7 +86,8 @@ int main(int argc, char** argv)
                              .toString();
     std::printf("%d items, %d of kind %d\n", items, ofKind, kind);
 
-    const QStringList texts{rare, QStringLiteral("a"), QStringLiteral("örök"), QStringLiteral("nincs ilyen szöveg")};
+    const QStringList texts{rare, QStringLiteral("a"), QStringLiteral("örök"),
+                            QStringLiteral("nincs ilyen szöveg")};
     for (const QString& text : texts) {
         double plainMs = 0;
         const QList<int> expected = plain ? plainHits(text, kind, plainMs) : QList<int>();
@@ -109,9 +115,13 @@ int main(int argc, char** argv)
         }
         const bool equal = !plain || got == expected;
         allEqual = allEqual && equal;
-        std::printf("search %-22s hits %6lld  window median %8.1f ms (processor %6.1f ms)  plain query %8.1f ms  %s\n",
-                    qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), static_cast<long long>(got.size()),
-                    median(times), median(cpu), plainMs, !plain ? "" : equal ? "same rows" : "ROWS DIFFER");
+        std::printf("search %-22s hits %6lld  window median %8.1f ms (processor %6.1f ms)  plain query %8.1f "
+                    "ms  %s\n",
+                    qPrintable(QLatin1Char('"') + text + QLatin1Char('"')),
+                    static_cast<long long>(got.size()), median(times), median(cpu), plainMs,
+                    !plain  ? ""
+                    : equal ? "same rows"
+                            : "ROWS DIFFER");
     }
 
     QList<double> listTimes;
@@ -130,8 +140,8 @@ int main(int argc, char** argv)
         listCpu.append(double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
         entries = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"))->topLevelItemCount();
     }
-    std::printf("list compilation of kind %d: %d entries, median %.1f ms (processor %.1f ms)\n", kind, entries,
-                median(listTimes), median(listCpu));
+    std::printf("list compilation of kind %d: %d entries, median %.1f ms (processor %.1f ms)\n", kind,
+                entries, median(listTimes), median(listCpu));
     Engine::Database::close(CatalogConnection());
     return allEqual ? 0 : 1;
 }

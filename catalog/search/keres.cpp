@@ -67,8 +67,9 @@ Tfrm_Keres::Tfrm_Keres(const SearchContext& context, QWidget* parent) : QDialog(
     ts2->setObjectName(QStringLiteral("ts2"));
     DBGrid1 = new DBGrid(ts2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setTable(Qry, {{QStringLiteral("sorszam"), QStringLiteral("azonosító"), 0.0, QStringLiteral("00000")},
-                            {QStringLiteral("cim"), QStringLiteral("cím"), 0.0, QString()}});
+    DBGrid1->setTable(Qry,
+                      {{QStringLiteral("sorszam"), QStringLiteral("azonosító"), 0.0, QStringLiteral("00000")},
+                       {QStringLiteral("cim"), QStringLiteral("cím"), 0.0, QString()}});
     DBGrid1->setColumnWidth(0, 74);
     DBGrid1->setColumnWidth(1, 240);
     DBGrid1->horizontalHeader()->setSectionsClickable(false);
@@ -129,7 +130,8 @@ void Tfrm_Keres::FormShow()
 {
     ApplyFontSize(this, Beall.FontSize);
     adjustSize();
-    if (m_context.mainWindow) move(KeresPosition(m_context.mainWindow->frameGeometry(), frameGeometry().size()));
+    if (m_context.mainWindow)
+        move(KeresPosition(m_context.mainWindow->frameGeometry(), frameGeometry().size()));
     Edit1->setFocus();
 }
 

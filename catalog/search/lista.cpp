@@ -69,7 +69,8 @@ QByteArray HungarianSortKey(const QString& text)
     const auto* src = reinterpret_cast<const UChar*>(text.utf16());
     const int len = static_cast<int>(text.size());
     QByteArray key(64, Qt::Uninitialized);
-    int n = ucol_getSortKey(collator, src, len, reinterpret_cast<uint8_t*>(key.data()), static_cast<int>(key.size()));
+    int n = ucol_getSortKey(collator, src, len, reinterpret_cast<uint8_t*>(key.data()),
+                            static_cast<int>(key.size()));
     if (n > key.size()) {
         key.resize(n);
         n = ucol_getSortKey(collator, src, len, reinterpret_cast<uint8_t*>(key.data()), n);
@@ -90,7 +91,8 @@ QStringList ListaLines(const QString& text)
 QString ListaSql(const QString& filter, bool filtered)
 {
     const QString query = QStringLiteral(
-        "SELECT konyv.az, konyv.tipus, tipus.tipus_nev, konyv.szerzo, konyv.cim, konyv.kiado, kiado.kiado_nev, "
+        "SELECT konyv.az, konyv.tipus, tipus.tipus_nev, konyv.szerzo, konyv.cim, konyv.kiado, "
+        "kiado.kiado_nev, "
         "konyv.kiadas, konyv.targykor, targykor.targykor_nev, konyv.kolcsonadva, konyv.datum, konyv.polcon, "
         "konyv.prgkod, konyv.prgtipus, prgtipus.prgtipus_nev, konyv.mufaj, mufaj.mufaj_nev, konyv.minoseg, "
         "minoseg.minoseg_nev, konyv.kotetszam, konyv.hossz, konyv.tartalom, konyv.szoveg, konyv.azonosito, "
@@ -104,7 +106,8 @@ QString ListaSql(const QString& filter, bool filtered)
         "LEFT JOIN minoseg ON konyv.minoseg = minoseg.minoseg");
     // Only three columns are read; the filter speaks of the query's columns, as a filter on its
     // rows does. SQLite leaves out the joins whose columns nobody reads.
-    const QString where = filtered && !filter.trimmed().isEmpty() ? QStringLiteral(" WHERE (%1)").arg(filter) : QString();
+    const QString where =
+        filtered && !filter.trimmed().isEmpty() ? QStringLiteral(" WHERE (%1)").arg(filter) : QString();
     return QStringLiteral("SELECT az, cim, lista FROM (\n%1\n)%2").arg(query, where);
 }
 
@@ -119,8 +122,9 @@ Tfrm_Lista::Tfrm_Lista(QWidget* parent) : QDialog(parent)
     aUgrik = makeAction(this, "aUgrik", QStringLiteral("Erre ugrunk"),
                         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
                         QIcon::fromTheme(QStringLiteral("go-jump"), st->standardIcon(QStyle::SP_ArrowRight)));
-    aBezar = makeAction(this, "aBezar", QStringLiteral("Bezár"), {QKeySequence(Qt::Key_Escape)},
-                        QIcon::fromTheme(QStringLiteral("window-close"), st->standardIcon(QStyle::SP_DialogCloseButton)));
+    aBezar = makeAction(
+        this, "aBezar", QStringLiteral("Bezár"), {QKeySequence(Qt::Key_Escape)},
+        QIcon::fromTheme(QStringLiteral("window-close"), st->standardIcon(QStyle::SP_DialogCloseButton)));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));

@@ -46,7 +46,7 @@ bool likeMatch(const std::u32string& s, const std::u32string& p)
     return pi == m;
 }
 
-void appendCodePoints(const QString& s, std::u32string& out)
+void toCodePoints(const QString& s, std::u32string& out)
 {
     out.clear();
     for (const char32_t c : s.toUcs4())
@@ -94,7 +94,7 @@ void matchFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     std::u32string decoded;
     if (!pattern) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        appendCodePoints(QString::fromUtf8(p, sqlite3_value_bytes(argv[0])), decoded);
+        toCodePoints(QString::fromUtf8(p, sqlite3_value_bytes(argv[0])), decoded);
         sqlite3_set_auxdata(ctx, 0, new std::u32string(decoded), destroyPattern);
         pattern = &decoded;
     }
@@ -105,7 +105,7 @@ void matchFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const int len = sqlite3_value_bytes(argv[i]);
         if (!t) continue;
         if (!quickUpper(t, len, s))
-            appendCodePoints(QString::fromUtf8(reinterpret_cast<const char*>(t), len).toUpper(), s);
+            toCodePoints(QString::fromUtf8(reinterpret_cast<const char*>(t), len).toUpper(), s);
         if (likeMatch(s, *pattern)) {
             sqlite3_result_int(ctx, 1);
             return;
@@ -158,7 +158,8 @@ QString SearchPattern(const QString& text)
 
 QString SearchSql(const QString& text)
 {
-    return QStringLiteral("SELECT konyv.*\nFROM konyv\nWHERE %1\nORDER BY konyv.az;").arg(condition(SearchPattern(text)));
+    return QStringLiteral("SELECT konyv.*\nFROM konyv\nWHERE %1\nORDER BY konyv.az;")
+        .arg(condition(SearchPattern(text)));
 }
 
 QString KindFilter(int kind)

@@ -97,7 +97,8 @@ AzList describedHits(const QString& text, int kind)
     AzList out;
     QSqlQuery q = Engine::Database::exec(CatalogConnection(), describedSearchSql(text));
     while (q.next())
-        if (q.value(QStringLiteral("tipus")).toInt() == kind) out.append(q.value(QStringLiteral("az")).toInt());
+        if (q.value(QStringLiteral("tipus")).toInt() == kind)
+            out.append(q.value(QStringLiteral("az")).toInt());
     return out;
 }
 
@@ -201,7 +202,8 @@ void TestSearch::cleanup()
 void TestSearch::addItem(int az, int tipus, const QVariantMap& fields)
 {
     QStringList names{QStringLiteral("az"), QStringLiteral("tipus"), QStringLiteral("sorszam")};
-    QVariantMap params{{QStringLiteral(":az"), az}, {QStringLiteral(":tipus"), tipus}, {QStringLiteral(":sorszam"), az}};
+    QVariantMap params{
+        {QStringLiteral(":az"), az}, {QStringLiteral(":tipus"), tipus}, {QStringLiteral(":sorszam"), az}};
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         names.append(it.key());
         params.insert(QLatin1Char(':') + it.key(), it.value());
@@ -209,9 +211,9 @@ void TestSearch::addItem(int az, int tipus, const QVariantMap& fields)
     QStringList marks;
     for (const QString& n : names)
         marks.append(QLatin1Char(':') + n);
-    Engine::Database::exec(CatalogConnection(),
-                           QStringLiteral("INSERT INTO konyv (%1) VALUES (%2)").arg(names.join(','), marks.join(',')),
-                           params);
+    Engine::Database::exec(
+        CatalogConnection(),
+        QStringLiteral("INSERT INTO konyv (%1) VALUES (%2)").arg(names.join(','), marks.join(',')), params);
 }
 
 void TestSearch::addSearchItems()
@@ -219,16 +221,26 @@ void TestSearch::addSearchItems()
     addItem(1, 1, {{"cim", "Őszi fűzfák"}, {"szerzo", "Kovács Ágnes"}, {"azonosito", "0000001"}});
     addItem(2, 1, {{"cim", "Tavaszi szél"}, {"szerzo", "Flann O'Brien"}, {"azonosito", "0000002"}});
     addItem(3, 1, {{"cim", "100% pamut"}, {"azonosito", "0000003"}});
-    addItem(4, 1, {{"cim", "Jelek"}, {"szerzo", "C:\\konyvek"}, {"tartalom", "\"idézet\""}, {"azonosito", "0000004"}});
+    addItem(
+        4, 1,
+        {{"cim", "Jelek"}, {"szerzo", "C:\\konyvek"}, {"tartalom", "\"idézet\""}, {"azonosito", "0000004"}});
     // The publisher key points to a row that was deleted; the name copy stays.
-    addItem(5, 1, {{"cim", "Valami"}, {"kiado", 77}, {"kiado_nev", "Eltűnt Kiadó"}, {"azonosito", "0000005"}});
+    addItem(5, 1,
+            {{"cim", "Valami"}, {"kiado", 77}, {"kiado_nev", "Eltűnt Kiadó"}, {"azonosito", "0000005"}});
     addItem(6, 1, {});
     addItem(7, 3, {{"cim", "Őszi fűzfák"}, {"azonosito", "0000007"}});
     addItem(8, 1, {{"lista", "első sor\r\nMÁSODIK ŰRHAJÓ\r\n"}, {"azonosito", "0000008"}});
     addItem(10, 1, {{"cim", "Weiße Straße"}, {"alcim", "Война и мир"}});
-    addItem(9, 1, {{"isbn", "963-11-1234-5"}, {"alcim", "Hosszú alcím"}, {"szerkeszto", "Szabó Éva"},
-                   {"targykor_nev", "Történelem"}, {"prgtipus_nev", "angol"}, {"mufaj_nev", "Regény"},
-                   {"minoseg_nev", "Újszerű"}, {"sorozat_nev", "Európa Zsebkönyvek"}, {"azonosito", "0000009"}});
+    addItem(9, 1,
+            {{"isbn", "963-11-1234-5"},
+             {"alcim", "Hosszú alcím"},
+             {"szerkeszto", "Szabó Éva"},
+             {"targykor_nev", "Történelem"},
+             {"prgtipus_nev", "angol"},
+             {"mufaj_nev", "Regény"},
+             {"minoseg_nev", "Újszerű"},
+             {"sorozat_nev", "Európa Zsebkönyvek"},
+             {"azonosito", "0000009"}});
 }
 
 std::unique_ptr<Engine::Table> TestSearch::mainTable(int kind)
@@ -349,7 +361,8 @@ void TestSearch::searchHits()
 void TestSearch::searchEveryLetter_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char* t : {"ő", "Ű", "i", "I", "ı", "ß", "SS", "ÿ", "Ÿ", "µ", "ŉ", "s", "x_y", "ǆ", "ω", "Ω", "Y"})
+    for (const char* t :
+         {"ő", "Ű", "i", "I", "ı", "ß", "SS", "ÿ", "Ÿ", "µ", "ŉ", "s", "x_y", "ǆ", "ω", "Ω", "Y"})
         QTest::newRow(t) << QString::fromUtf8(t);
 }
 
@@ -363,7 +376,9 @@ void TestSearch::searchEveryLetter()
         const QString c = QString::fromUcs4(&cp, 1);
         if (!c.at(0).isLetter() && cp > 0x7F) continue;
         ++az;
-        addItem(az, 1, {{"cim", QStringLiteral("x") + c + QStringLiteral("y")}, {"lista", c.toLower() + c.toUpper()}});
+        addItem(
+            az, 1,
+            {{"cim", QStringLiteral("x") + c + QStringLiteral("y")}, {"lista", c.toLower() + c.toUpper()}});
     }
     Engine::Database::commit(CatalogConnection());
     const AzList expected = describedHits(text, 1);
@@ -440,7 +455,10 @@ void TestSearch::searchPrint()
         QVERIFY(print->isEnabled());
         print->click();
     });
-    SearchContext ctx{CatalogConnection(), nullptr, 1, nullptr,
+    SearchContext ctx{CatalogConnection(),
+                      nullptr,
+                      1,
+                      nullptr,
                       [&](const GridPrintRequest& r) {
                           prints.append(r);
                           printed = gridHits(r.grid);
@@ -533,8 +551,8 @@ void TestSearch::listEntries()
     SearchContext ctx{CatalogConnection(), tbl.get(), 1, nullptr, {}, {}};
     QCOMPARE(ShowList(ctx, nullptr), -1);
 
-    const QList<QStringList> expected{{"", "Vakok", "3"},       {"", "Vakok", "3"},
-                                      {"cím nélkül", "", "5"},  {"egy", "Első könyv", "1"},
+    const QList<QStringList> expected{{"", "Vakok", "3"},           {"", "Vakok", "3"},
+                                      {"cím nélkül", "", "5"},      {"egy", "Első könyv", "1"},
                                       {"három", "Első könyv", "1"}, {"kettő", "Első könyv", "1"},
                                       {"utolsó", "Vakok", "3"}};
     QCOMPARE(rows, expected);
