@@ -156,6 +156,7 @@ private slots:
     void searchMovesMainView_data();
     void searchMovesMainView();
     void listEntries();
+    void listEmpty();
     void listSorting();
     void listMovesMainView_data();
     void listMovesMainView();
@@ -556,6 +557,25 @@ void TestSearch::listEntries()
                                       {"három", "Első könyv", "1"}, {"kettő", "Első könyv", "1"},
                                       {"utolsó", "Vakok", "3"}};
     QCOMPARE(rows, expected);
+}
+
+void TestSearch::listEmpty()
+{
+    addItem(1, 1, {{"cim", "Lista nélkül"}});
+    addItem(2, 2, {{"cim", "Más fajta"}, {"lista", "program"}});
+    auto tbl = mainTable(1);
+    tbl->first();
+    bool stayedOpen = false;
+    whenShown(QStringLiteral("frm_Lista"), [&](QDialog* d) {
+        QCOMPARE(child<QTreeWidget>(d, "ListView1")->topLevelItemCount(), 0);
+        d->findChild<QAction*>(QStringLiteral("aUgrik"))->trigger();
+        stayedOpen = d->isVisible();
+        d->findChild<QAction*>(QStringLiteral("aBezar"))->trigger();
+    });
+    SearchContext ctx{CatalogConnection(), tbl.get(), 1, nullptr, {}, {}};
+    QCOMPARE(ShowList(ctx, nullptr), -1);
+    QVERIFY(stayedOpen);
+    QCOMPARE(tbl->value(QStringLiteral("az")).toInt(), 1);
 }
 
 void TestSearch::listSorting()
