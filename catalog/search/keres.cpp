@@ -173,6 +173,8 @@ void Tfrm_Keres::Button1Click()
     } else {
         PageControl1->setCurrentWidget(ts1);
         ShowError(QStringLiteral("Nincs ilyen sor, keresés sikertelen"), this);
+        Edit1->setFocus();
+        Edit1->selectAll();
     }
 }
 
