@@ -138,6 +138,7 @@ Snapshot takeSnapshot(const QString& source, const QString& target,
         fail(src, source);
     } else {
         sqlite3_busy_timeout(src, 10000);
+        sqlite3_extended_result_codes(src, 1);
         if (sqlite3_exec(src, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) !=
             SQLITE_OK) {
             fail(src, source);
@@ -145,6 +146,7 @@ Snapshot takeSnapshot(const QString& source, const QString& target,
                                    nullptr) != SQLITE_OK) {
             fail(dst, target);
         } else {
+            sqlite3_extended_result_codes(dst, 1);
             sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
             sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
             if (!b) {
@@ -156,6 +158,7 @@ Snapshot takeSnapshot(const QString& source, const QString& target,
                         out.cancelled = true;
                         break;
                     }
+                    if (rc != SQLITE_OK) sqlite3_sleep(50);
                     rc = sqlite3_backup_step(b, 4096);
                     const int total = sqlite3_backup_pagecount(b);
                     if (progress && total > 0)
@@ -163,11 +166,27 @@ Snapshot takeSnapshot(const QString& source, const QString& target,
                 }
                 sqlite3_backup_finish(b);
                 if (!out.cancelled && rc != SQLITE_DONE) {
-                    // A failed read is the source's fault, anything else the copy's (a full disk, say).
-                    const bool readFault =
-                        sqlite3_extended_errcode(src) != SQLITE_OK && sqlite3_errcode(dst) == SQLITE_OK;
-                    out.error = Engine::Database::errorText(rc, QString::fromUtf8(sqlite3_errstr(rc)),
-                                                            readFault ? source : target);
+                    const QString detail = QString::fromUtf8(sqlite3_errstr(rc));
+                    const QString place = native(QFileInfo(target).absolutePath());
+                    switch (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_FSYNC ||
+                                    rc == SQLITE_IOERR_TRUNCATE
+                                ? SQLITE_CANTOPEN
+                                : rc & 0xff) {
+                    case SQLITE_FULL:
+                        out.error = QStringLiteral("Betelt a lemez, az adatbázis másolata nem fér el itt: %1")
+                                        .arg(place);
+                        break;
+                    case SQLITE_CANTOPEN:
+                    case SQLITE_READONLY:
+                        out.error =
+                            QStringLiteral("Az adatbázis másolata nem írható ide: %1 (lemezhiba, betelt "
+                                           "lemez vagy túl nagy fájl)")
+                                .arg(place);
+                        break;
+                    default:
+                        // Mostly a page of the database that cannot be read.
+                        out.error = Engine::Database::errorText(rc, detail, source);
+                    }
                 }
             }
         }

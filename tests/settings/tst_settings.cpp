@@ -381,6 +381,7 @@ void TestSettings::failedBackupKeepsOldArchive_data()
     QTest::newRow("a file cannot be read") << "unreadable-file";
     QTest::newRow("the database file cannot be read") << "unreadable-database";
     QTest::newRow("the disk fills up") << "disk-full";
+    QTest::newRow("the disk fills up with the database's copy") << "disk-full-copy";
     QTest::newRow("target folder missing") << "missing-folder";
     QTest::newRow("target is the database file") << "database-as-target";
 }
@@ -421,6 +422,15 @@ void TestSettings::failedBackupKeepsOldArchive()
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = saved;
         small.rlim_cur = rlim_t(database.size() + (256 << 10));
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+#else
+        QSKIP("no file size limit on this system");
+#endif
+    } else if (fault == QLatin1String("disk-full-copy")) {
+#ifdef Q_OS_UNIX
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(database.size() / 2);
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
 #else
         QSKIP("no file size limit on this system");
