@@ -167,6 +167,7 @@ private slots:
     void settingsCancel();
     void settingsRefused_data();
     void settingsRefused();
+    void settingsLockedRowKeepsTyping();
 
 private:
     QString newFolder();
@@ -685,6 +686,35 @@ void TestSettings::settingsRefused()
     QCOMPARE(Beall.FullScreen, true);
     QCOMPARE(rows(CatalogConnection(), QStringLiteral("SELECT leltszam, leltszammaszk FROM beallit")),
              QStringList{QStringLiteral("3|000")});
+}
+
+// Another copy holds the write lock: the error, the window open with what was typed, and the next
+// OK saves it.
+void TestSettings::settingsLockedRowKeepsTyping()
+{
+    openTbl();
+    Beall.NextLeltszam = 0;
+    Engine::Database::open(QStringLiteral("lock"), m_folder);
+    MessageRecorder messages;
+    bool kept = false;
+    whenShown(QStringLiteral("frm_Beallit"), [&](QDialog* d) {
+        auto* e1 = d->findChild<QLineEdit*>(QStringLiteral("DBEdit1"));
+        retype(e1, QStringLiteral("50"));
+        Engine::Database::begin(QStringLiteral("lock"));
+        d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        Engine::Database::rollback(QStringLiteral("lock"));
+        kept = d->isVisible() && e1->text() == QLatin1String("50") && Beall.NextLeltszam == 0;
+        d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    const bool saved = EditSettings({m_tbl.get(), FormatMask});
+    Engine::Database::close(QStringLiteral("lock"));
+    QVERIFY(kept);
+    QVERIFY(saved);
+    QCOMPARE(messages.count(MsgKind::Error), 1);
+    QCOMPARE(messages.count(MsgKind::Warning), 1);
+    QCOMPARE(Beall.NextLeltszam, 50);
+    QCOMPARE(rows(CatalogConnection(), QStringLiteral("SELECT leltszam FROM beallit")),
+             QStringList{QStringLiteral("50")});
 }
 
 QTEST_MAIN(TestSettings)
