@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -161,6 +162,7 @@ private slots:
     void failedBackupKeepsOldArchive();
     void cancelledDialogReopens();
     void stopLeavesNoArchive();
+    void progressCancelStops();
 
     void settingsOk();
     void settingsOkUnchangedStillWarns();
@@ -507,6 +509,41 @@ void TestSettings::stopLeavesNoArchive()
     QCOMPARE(done.outcome, BackupResult::Done);
     QVERIFY(rising);
     QCOMPARE(last, 1.0);
+}
+
+// Mégsem on the progress bar while compressing: no archive, no message, the catalogue back.
+void TestSettings::progressCancelStops()
+{
+    QByteArray big(48 << 20, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(big.data()), big.size() / 4);
+    QVERIFY(writeFile(QDir(m_folder).filePath(QStringLiteral("nagy.bin")), big));
+    big.clear();
+
+    MessageRecorder messages;
+    FileDialogRecorder dialogs;
+    const QString archive = m_dir.filePath(QStringLiteral("megszakitott%1.zip").arg(m_no));
+    dialogs.answers = {archive};
+    bool pressed = false;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&pressed, timer] {
+        auto* bar = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!bar || bar->objectName() != QLatin1String("frm_Mentes") || !bar->isVisible()) return;
+        timer->stop();
+        pressed = true;
+        QTest::mouseClick(bar->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    timer->start(5);
+    Calls calls;
+    BackupDatabase(calls.context(m_folder));
+    delete timer;
+    QVERIFY(pressed);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(calls.order, (QStringList{QStringLiteral("close"), QStringLiteral("reopen")}));
+    QVERIFY(!QFileInfo::exists(archive));
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({QStringLiteral("megszakitott*"), QStringLiteral(".lerovani-mentes-*")},
+                            QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 // ---------------------------------------------------------------- settings window
