@@ -1,0 +1,276 @@
+#include "beallit.h"
+
+#include "beall.h"
+#include "dberror.h"
+#include "fieldlink.h"
+#include "folderdialog.h"
+#include "formpos.h"
+#include "formutil.h"
+#include "messages.h"
+#include "table.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLeltszam = QStringLiteral("leltszam");
+const QString kMaszk = QStringLiteral("leltszammaszk");
+
+} // namespace
+
+const std::array<QString, 9>& SettingsKindCaptions()
+{
+    static const std::array<QString, 9> captions{
+        QStringLiteral("Könyv"),       QStringLiteral("Program CD"), QStringLiteral("Zenei CD"),
+        QStringLiteral("Video CD"),    QStringLiteral("Bakelit"),    QStringLiteral("Videokazetta"),
+        QStringLiteral("Hangkazetta"), QStringLiteral("DVD"),        QStringLiteral("Kotta")};
+    return captions;
+}
+
+QString NumberingError(const QVariant& leltszam, const QString& mask, const MaskFormatter& formatMask)
+{
+    bool isNumber = false;
+    const qlonglong n = leltszam.toLongLong(&isNumber);
+    if (!leltszam.isValid() || leltszam.isNull() || !isNumber || n < INT32_MIN || n > INT32_MAX)
+        return QStringLiteral("Az azonosító értéke csak egész szám lehet.");
+    if (mask.trimmed().isEmpty()) return QStringLiteral("Az azonosító maszk nem lehet üres.");
+    if (formatMask) {
+        const QString sample = formatMask(double(n), mask);
+        if (sample.size() > kAzonositoWidth)
+            return QStringLiteral(
+                       "Az azonosító maszk túl hosszú azonosítót ad: „%1” (%2 karakter).\nAz azonosító "
+                       "legfeljebb %3 karakter lehet; rövidítse a maszkot.")
+                .arg(sample)
+                .arg(sample.size())
+                .arg(kAzonositoWidth);
+        // A mask without digit places gives every item the same identifier.
+        if (sample.isEmpty() || sample == formatMask(double(n) + 1, mask))
+            return QStringLiteral("Az azonosító maszk minden számból ugyanazt az azonosítót adja; írjon bele "
+                                  "legalább egy 0 vagy # jelet.");
+    }
+    return QString();
+}
+
+Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("frm_Beallit"));
+    setWindowTitle(QStringLiteral("Beállítások"));
+    setModal(true);
+
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    auto browse = [this](const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(
+            QIcon::fromTheme(QStringLiteral("folder-open"), style()->standardIcon(QStyle::SP_DirOpenIcon)));
+        b->setToolTip(QStringLiteral("Mappa kiválasztása"));
+        return b;
+    };
+
+    Label1 = label("Label1", QStringLiteral("Adatbázis elérési útvonala"));
+    Edit1 = edit("Edit1");
+    Edit1->setMinimumWidth(330);
+    BitBtn1 = browse("BitBtn1");
+    Label4 = label("Label4", QStringLiteral("Html exportok mappája"));
+    Edit2 = edit("Edit2");
+    BitBtn2 = browse("BitBtn2");
+    Label1->setBuddy(Edit1);
+    Label4->setBuddy(Edit2);
+
+    cb = new QListWidget(this);
+    cb->setObjectName(QStringLiteral("cb"));
+    for (const QString& caption : SettingsKindCaptions()) {
+        auto* item = new QListWidgetItem(caption, cb);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    }
+    cb->setFixedHeight(cb->sizeHintForRow(0) * 9 + 2 * cb->frameWidth() + 4);
+
+    Image1 = label("Image1", QString());
+    const QIcon icon = qApp->windowIcon().isNull()
+                           ? QIcon::fromTheme(QStringLiteral("preferences-system"),
+                                              style()->standardIcon(QStyle::SP_ComputerIcon))
+                           : qApp->windowIcon();
+    Image1->setPixmap(icon.pixmap(64, 64));
+    Image1->setAlignment(Qt::AlignCenter);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Megnyitáskor teljes képernyő"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    Label2 = label("Label2", QStringLiteral("azonosító"));
+    DBEdit1 = edit("DBEdit1");
+    Label3 = label("Label3", QStringLiteral("azonosító maszk"));
+    DBEdit2 = edit("DBEdit2");
+    Label2->setBuddy(DBEdit1);
+    Label3->setBuddy(DBEdit2);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Mégsem"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
+    FieldLink::markDiscarding(Button2);
+
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->addWidget(Label1, 0, 0, 1, 3);
+    grid->addWidget(Edit1, 1, 0, 1, 2);
+    grid->addWidget(BitBtn1, 1, 2);
+    grid->addWidget(Label4, 2, 0, 1, 3);
+    grid->addWidget(Edit2, 3, 0, 1, 2);
+    grid->addWidget(BitBtn2, 3, 2);
+    grid->addWidget(cb, 4, 0, 4, 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(Image1, 0, Qt::AlignHCenter);
+    side->addWidget(CheckBox1);
+    side->addWidget(Label2);
+    side->addWidget(DBEdit1);
+    side->addWidget(Label3);
+    side->addWidget(DBEdit2);
+    side->addStretch(1);
+    grid->addLayout(side, 4, 1, 4, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    grid->addLayout(buttons, 8, 0, 1, 3);
+
+    setTabOrder(Edit1, BitBtn1);
+    setTabOrder(BitBtn1, Edit2);
+    setTabOrder(Edit2, BitBtn2);
+    setTabOrder(BitBtn2, cb);
+    setTabOrder(cb, CheckBox1);
+    setTabOrder(CheckBox1, DBEdit1);
+    setTabOrder(DBEdit1, DBEdit2);
+    setTabOrder(DBEdit2, Button1);
+    setTabOrder(Button1, Button2);
+
+    CheckBox1->setChecked(Beall.FullScreen);
+    for (int i = 0; i < 9; ++i)
+        cb->item(i)->setCheckState(Beall.VisibleTabs[i] ? Qt::Checked : Qt::Unchecked);
+    Edit1->setText(QDir::toNativeSeparators(Beall.DatabasePath));
+    Edit2->setText(QDir::toNativeSeparators(Beall.HtmlPath));
+    FieldLink::bind(DBEdit1, m_context.TblBeallit, kLeltszam);
+    FieldLink::bind(DBEdit2, m_context.TblBeallit, kMaszk);
+
+    connect(BitBtn1, &QToolButton::clicked, this, &Tfrm_Beallit::BitBtn1Click);
+    connect(BitBtn2, &QToolButton::clicked, this, &Tfrm_Beallit::BitBtn2Click);
+    connect(Button1, &QPushButton::clicked, this, &Tfrm_Beallit::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    InstallFocusHighlightAll(this);
+    InstallEnterNavigation(this);
+}
+
+void Tfrm_Beallit::BitBtn1Click()
+{
+    const QString chosen =
+        AskFolderName(this, QStringLiteral("Adatbázis mappa"), QDir::fromNativeSeparators(Edit1->text()));
+    if (!chosen.isEmpty()) Edit1->setText(QDir::toNativeSeparators(chosen));
+}
+
+void Tfrm_Beallit::BitBtn2Click()
+{
+    const QString chosen = AskFolderName(this, QStringLiteral("HTML exportok mappája"),
+                                         QDir::fromNativeSeparators(Edit2->text()));
+    if (!chosen.isEmpty()) Edit2->setText(QDir::toNativeSeparators(chosen));
+}
+
+void Tfrm_Beallit::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tfrm_Beallit::FormShow()
+{
+    ApplyFontSize(this, Beall.FontSize);
+    move(LoadFormPos(objectName()));
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfrm_Beallit::Button1Click()
+{
+    Engine::Table* t = m_context.TblBeallit;
+    if (!FieldLink::commitAll(this)) return;
+    const QString why =
+        NumberingError(t->value(kLeltszam), t->value(kMaszk).toString(), m_context.formatMask);
+    if (!why.isEmpty()) {
+        ShowError(why, this);
+        (why.contains(QLatin1String("maszk")) ? DBEdit2 : DBEdit1)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const int counter = t->value(kLeltszam).toInt();
+    const QString mask = t->value(kMaszk).toString();
+    try {
+        t->post();
+    } catch (const Engine::DbError& e) {
+        t->resumeRefused(); // what was typed stays; the user may try again or give up
+        ShowError(e.message(), this);
+        return;
+    }
+    Beall.FullScreen = CheckBox1->isChecked();
+    for (int i = 0; i < 9; ++i)
+        Beall.VisibleTabs[i] = cb->item(i)->checkState() == Qt::Checked;
+    Beall.DatabasePath = QDir::fromNativeSeparators(Edit1->text().trimmed());
+    Beall.HtmlPath = QDir::fromNativeSeparators(Edit2->text().trimmed());
+    Beall.NextLeltszam = counter;
+    Beall.LeltszamMaszk = mask;
+    ShowWarning(QStringLiteral("Indítsa újra a programot a beállítások érvénybeléptetéséhez."), this);
+    accept();
+}
+
+void Tfrm_Beallit::done(int r)
+{
+    if (r != QDialog::Accepted) FieldLink::discardAll(this);
+    SaveFormPos(objectName(), x(), y());
+    QDialog::done(r);
+}
+
+bool EditSettings(const SettingsContext& context, QWidget* parent)
+{
+    Engine::Table* t = context.TblBeallit;
+    try {
+        t->open();
+        if (t->isEmpty())
+            t->insert();
+        else
+            t->edit();
+    } catch (const Engine::DbError& e) {
+        t->close();
+        ShowError(e.message(), parent);
+        return false;
+    }
+    bool saved = false;
+    {
+        Tfrm_Beallit w(context, parent);
+        saved = w.exec() == QDialog::Accepted;
+    }
+    if (!saved && t->isEditing()) t->cancel();
+    t->close();
+    return saved;
+}
