@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
+#include "backupwindow.h"
 #include "beall.h"
+#include "beallit.h"
 #include "convert.h"
 #include "database.h"
 #include "dberror.h"
@@ -14,7 +16,9 @@
 #include "formutil.h"
 #include "gridreport.h"
 #include "kindicon.h"
+#include "keres.h"
 #include "kindviews.h"
+#include "lista.h"
 #include "lentdelegate.h"
 #include "messages.h"
 #include "numbering.h"
@@ -416,8 +420,9 @@ void Tfrm_Main::createActions()
     addAction(QStringLiteral("aBeszerzesek"), QStringLiteral("Beszerzések időszakra"));
     addAction(QStringLiteral("aTetelStat"), QStringLiteral("Tételek statisztika"));
     addAction(QStringLiteral("aKeresReszlet"), QStringLiteral("Keresés"), K(Qt::CTRL | Qt::Key_T),
-              QStringLiteral("Részletes keresés"));
-    addAction(QStringLiteral("aLista"), QStringLiteral("Lista összeállítás"), K(Qt::Key_F4));
+              QStringLiteral("Részletes keresés"), &Tfrm_Main::aKeresReszletExecute);
+    addAction(QStringLiteral("aLista"), QStringLiteral("Lista összeállítás"), K(Qt::Key_F4), {},
+              &Tfrm_Main::aListaExecute);
     addAction(QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."), K(Qt::CTRL | Qt::Key_E), {},
               &Tfrm_Main::aExcelbeExecute);
     addAction(QStringLiteral("aHtml"), QStringLiteral("Html export"), K(Qt::CTRL | Qt::Key_H), {},
@@ -425,7 +430,7 @@ void Tfrm_Main::createActions()
     addAction(QStringLiteral("aDymo"), QStringLiteral("Dymo címke"), {}, QStringLiteral("Etikett nyomtatás"),
               &Tfrm_Main::aDymoExecute);
     addAction(QStringLiteral("aSQL"), QStringLiteral("Szabad lekérdezés (SQL)"));
-    addAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"));
+    addAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"), {}, {}, &Tfrm_Main::aBeallitExecute);
     addAction(QStringLiteral("aFontos"), QStringLiteral("Fontos információk"));
     addAction(QStringLiteral("aNevjegy"), QStringLiteral("Névjegy"), K(Qt::ALT | Qt::Key_F1));
     addAction(QStringLiteral("aKolcsonad"), QStringLiteral("Kölcsönad"), K(Qt::Key_F5), {},
@@ -437,7 +442,8 @@ void Tfrm_Main::createActions()
     addAction(QStringLiteral("aLevel"), QStringLiteral("Levélküldés Ferolinnak"));
     addAction(QStringLiteral("aUjdonsag"), QStringLiteral("Újdonságok az Interneten"));
     addAction(QStringLiteral("aKarbantart"), QStringLiteral("Adatbázis karbantartás"));
-    addAction(QStringLiteral("aAdatMent"), QStringLiteral("Adatbázis biztonsági mentése"));
+    addAction(QStringLiteral("aAdatMent"), QStringLiteral("Adatbázis biztonsági mentése"), {}, {},
+              &Tfrm_Main::aAdatMentExecute);
     addAction(QStringLiteral("aBetuNovel"), QStringLiteral("Betűméret növelése"), K(Qt::CTRL | Qt::Key_F10), {},
               &Tfrm_Main::aBetuNovelExecute);
     addAction(QStringLiteral("aBetuCsokkent"), QStringLiteral("Betűméret csökkentése"), K(Qt::SHIFT | Qt::Key_F10), {},
@@ -1207,4 +1213,39 @@ void Tfrm_Main::aHtmlExecute()
 void Tfrm_Main::aDymoExecute()
 {
     if (currentKind() && !Tbl->isEmpty()) PrintShelfLabel(Tbl->value(QStringLiteral("az")).toInt(), this);
+}
+
+// ---------------------------------------------------------------- search, backup, settings
+
+SearchContext Tfrm_Main::searchContext()
+{
+    return {Database1.DatabaseName, Tbl, Tbl->isEmpty() ? 0 : VarToIntDef(Tbl->value(QStringLiteral("tipus")), 0),
+            this, [](const GridPrintRequest& r) { Reports::ShowGridReport(r.grid, r.title, QString()); }, {}};
+}
+
+void Tfrm_Main::aKeresReszletExecute()
+{
+    if (currentKind()) DetailedSearch(searchContext(), this);
+}
+
+void Tfrm_Main::aListaExecute()
+{
+    if (currentKind()) ShowList(searchContext(), this);
+}
+
+void Tfrm_Main::aAdatMentExecute()
+{
+    BackupDatabase({Beall.DatabasePath, [this] { Tbl->close(); },
+                    [this] {
+                        Tbl->open();
+                        const QSignalBlocker block(TabSet1);
+                        TabSet1->setCurrentIndex(0);
+                        TabSet1Change(0);
+                    }},
+                   this);
+}
+
+void Tfrm_Main::aBeallitExecute()
+{
+    EditSettings({TblBeallit, FormatMask}, this);
 }

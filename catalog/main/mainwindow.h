@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folderuse.h"
+#include "searchcontext.h"
 #include "table.h"
 
 #include <QHash>
@@ -83,6 +84,10 @@ public slots:
     void aExcelbeExecute();
     void aHtmlExecute();
     void aDymoExecute();
+    void aKeresReszletExecute();
+    void aListaExecute();
+    void aAdatMentExecute();
+    void aBeallitExecute();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -92,6 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    SearchContext searchContext();
     bool FormCreate();
     void FormShow();
     void FormClose();
