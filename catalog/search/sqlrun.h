@@ -13,8 +13,8 @@ SqlRunMode SqlRunModeOf(const QString& text);
 // empty when the first line has no colon.
 QString SqlTableModeName(const QString& text);
 
-// The statements of a script: the trimmed text cut after every ";" (each piece keeps its ";").
-// Text after the last ";" is not a statement. Steps = number of ";" characters.
+// The statements of a script: the trimmed text cut after every ";" that stands outside strings
+// and comments (each piece keeps its ";"). Text after the last such ";" is not a statement.
 QStringList SqlScriptStatements(const QString& text);
 
 // A piece made of nothing but blanks and comments: there is nothing for the engine to run.

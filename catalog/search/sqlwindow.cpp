@@ -47,8 +47,7 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override
     {
-        if (popup)
-            popup->popup(e->globalPos());
+        if (popup) popup->popup(e->globalPos());
     }
 };
 
@@ -65,7 +64,10 @@ QAction* makeAction(QWidget* owner, const char* name, const QString& caption, co
     return a;
 }
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 } // namespace
 
@@ -99,25 +101,32 @@ Tfrm_SQL::Tfrm_SQL(const SqlContext& context, QWidget* parent) : QDialog(parent)
     const QString file = QStringLiteral("Fájl");
     aUj = makeAction(this, "aUj", QStringLiteral("Új SQL file"), QStringLiteral("Új SQL"),
                      {QKeySequence(Qt::CTRL | Qt::Key_N)},
-                     QIcon::fromTheme(QStringLiteral("document-new"), st->standardIcon(QStyle::SP_FileIcon)), file);
+                     QIcon::fromTheme(QStringLiteral("document-new"), st->standardIcon(QStyle::SP_FileIcon)),
+                     file);
     aMegnyit = makeAction(
         this, "aMegnyit", QStringLiteral("Megnyit"), QStringLiteral("SQL megnyitása"),
         {QKeySequence(Qt::CTRL | Qt::Key_O)},
-        QIcon::fromTheme(QStringLiteral("document-open"), st->standardIcon(QStyle::SP_DialogOpenButton)), file);
+        QIcon::fromTheme(QStringLiteral("document-open"), st->standardIcon(QStyle::SP_DialogOpenButton)),
+        file);
     aMent = makeAction(
-        this, "aMent", QStringLiteral("Mentés"), QStringLiteral("SQL mentése"), {QKeySequence(Qt::CTRL | Qt::Key_S)},
-        QIcon::fromTheme(QStringLiteral("document-save"), st->standardIcon(QStyle::SP_DialogSaveButton)), file);
+        this, "aMent", QStringLiteral("Mentés"), QStringLiteral("SQL mentése"),
+        {QKeySequence(Qt::CTRL | Qt::Key_S)},
+        QIcon::fromTheme(QStringLiteral("document-save"), st->standardIcon(QStyle::SP_DialogSaveButton)),
+        file);
     aExport = makeAction(
-        this, "aExport", QStringLiteral("Export"), QStringLiteral("Export"), {QKeySequence(Qt::CTRL | Qt::Key_E)},
+        this, "aExport", QStringLiteral("Export"), QStringLiteral("Export"),
+        {QKeySequence(Qt::CTRL | Qt::Key_E)},
         QIcon::fromTheme(QStringLiteral("document-export"), st->standardIcon(QStyle::SP_ArrowRight)), file);
     aBezar = makeAction(
         this, "aBezar", QStringLiteral("Bezár"), QStringLiteral("Bezár"), {},
-        QIcon::fromTheme(QStringLiteral("window-close"), st->standardIcon(QStyle::SP_DialogCloseButton)), file);
-    aFuttat = makeAction(this, "aFuttat", QStringLiteral("Futtat"), QStringLiteral("SQL lekérdezés"),
-                         {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
-                          QKeySequence(Qt::CTRL | Qt::Key_Enter)},
-                         QIcon::fromTheme(QStringLiteral("system-run"), st->standardIcon(QStyle::SP_MediaPlay)),
-                         QStringLiteral("SQL"));
+        QIcon::fromTheme(QStringLiteral("window-close"), st->standardIcon(QStyle::SP_DialogCloseButton)),
+        file);
+    aFuttat =
+        makeAction(this, "aFuttat", QStringLiteral("Futtat"), QStringLiteral("SQL lekérdezés"),
+                   {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                    QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+                   QIcon::fromTheme(QStringLiteral("system-run"), st->standardIcon(QStyle::SP_MediaPlay)),
+                   QStringLiteral("SQL"));
     connect(aUj, &QAction::triggered, this, &Tfrm_SQL::aUjExecute);
     connect(aMegnyit, &QAction::triggered, this, &Tfrm_SQL::aMegnyitExecute);
     connect(aMent, &QAction::triggered, this, &Tfrm_SQL::aMentExecute);
@@ -262,8 +271,7 @@ void Tfrm_SQL::closeEvent(QCloseEvent* e)
 void Tfrm_SQL::done(int result)
 {
     if (!m_closed) {
-        if (m_running || !leaveTable())
-            return;
+        if (m_running || !leaveTable()) return;
         FormClose();
         m_closed = true;
     }
@@ -272,8 +280,7 @@ void Tfrm_SQL::done(int result)
 
 void Tfrm_SQL::FormClose()
 {
-    if (m_shown)
-        StoreFormPos(this);
+    if (m_shown) StoreFormPos(this);
     closeDataSets();
 }
 
@@ -287,7 +294,10 @@ bool Tfrm_SQL::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfrm_SQL::QryAfterOpen() { aExport->setEnabled(Qry->isOpen() && bool(m_context.exportDelimited)); }
+void Tfrm_SQL::QryAfterOpen()
+{
+    aExport->setEnabled(Qry->isOpen() && bool(m_context.exportDelimited));
+}
 
 void Tfrm_SQL::closeDataSets()
 {
@@ -307,10 +317,8 @@ void Tfrm_SQL::closeDataSets()
 // when the user says so.
 bool Tfrm_SQL::leaveTable()
 {
-    if (!TblModel || !TblModel->hasPending())
-        return true;
-    if (TblModel->postPending())
-        return true;
+    if (!TblModel || !TblModel->hasPending()) return true;
+    if (TblModel->postPending()) return true;
     if (!AskConfirmDefaultNo(QStringLiteral("A módosított sor nem menthető. Elveti a módosítást?"),
                              QStringLiteral("Megerősítés"), this))
         return false;
@@ -318,7 +326,10 @@ bool Tfrm_SQL::leaveTable()
     return true;
 }
 
-void Tfrm_SQL::sqlError(const QString& message) { ShowError(QStringLiteral("SQL hiba:\r\n") + message, this); }
+void Tfrm_SQL::sqlError(const QString& message)
+{
+    ShowError(QStringLiteral("SQL hiba:\r\n") + message, this);
+}
 
 void Tfrm_SQL::setBusy(bool busy)
 {
@@ -328,14 +339,16 @@ void Tfrm_SQL::setBusy(bool busy)
     Memo1->setReadOnly(busy);
 }
 
-void Tfrm_SQL::aUjExecute() { Memo1->clear(); }
+void Tfrm_SQL::aUjExecute()
+{
+    Memo1->clear();
+}
 
 void Tfrm_SQL::aMegnyitExecute()
 {
     const QString name = AskOpenFileName(this, QStringLiteral("SQL megnyitás"), SqlFolder(),
                                          QStringLiteral("SQL állományok (*.sql)"));
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly)) {
         ShowError(QStringLiteral("A(z) %1 állomány nem nyitható meg.").arg(native(name)), this);
@@ -361,10 +374,8 @@ void Tfrm_SQL::aMentExecute()
         start = QFileInfo(m_fileName).isAbsolute() ? m_fileName : start + QLatin1Char('/') + m_fileName;
     QString name =
         AskSaveFileName(this, QStringLiteral("SQL mentése"), start, QStringLiteral("SQL file-ok (*.sql)"));
-    if (name.isEmpty())
-        return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".sql");
+    if (name.isEmpty()) return;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".sql");
     const QByteArray bytes = Memo1->text().toUtf8();
     QSaveFile f(name);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
@@ -376,23 +387,30 @@ void Tfrm_SQL::aMentExecute()
 
 void Tfrm_SQL::aExportExecute()
 {
-    if (!Qry->isOpen() || !m_context.exportDelimited)
-        return;
+    if (!Qry->isOpen() || !m_context.exportDelimited) return;
     m_context.exportDelimited(Qry, this);
 }
 
-void Tfrm_SQL::aBezarExecute() { accept(); }
+void Tfrm_SQL::aBezarExecute()
+{
+    accept();
+}
 
 void Tfrm_SQL::aFuttatExecute()
 {
-    if (m_running || !leaveTable())
-        return;
+    if (m_running || !leaveTable()) return;
     closeDataSets();
     const QString text = Memo1->hasSelectedText() ? Memo1->selectedText() : Memo1->text();
     switch (SqlRunModeOf(text)) {
-    case SqlRunMode::Table: runTable(text); break;
-    case SqlRunMode::Query: runQuery(text); break;
-    case SqlRunMode::Script: runScript(text); break;
+    case SqlRunMode::Table:
+        runTable(text);
+        break;
+    case SqlRunMode::Query:
+        runQuery(text);
+        break;
+    case SqlRunMode::Script:
+        runScript(text);
+        break;
     }
 }
 
@@ -410,12 +428,12 @@ void Tfrm_SQL::runTable(const QString& text)
     }
     TblModel = new SqlTableModel(Tbl, this);
     TblModel->setObjectName(QStringLiteral("TblModel"));
-    connect(TblModel, &SqlTableModel::refused, this, [this](const QString& message) { ShowError(message, this); });
+    connect(TblModel, &SqlTableModel::refused, this,
+            [this](const QString& message) { ShowError(message, this); });
     connect(TblModel, &QAbstractItemModel::modelReset, this, [this] {
         const int row = Tbl->currentIndex();
         const int column = std::max(0, DBGrid1->currentIndex().column());
-        if (row >= 0 && DBGrid1->model() == TblModel)
-            DBGrid1->setCurrentIndex(TblModel->index(row, column));
+        if (row >= 0 && DBGrid1->model() == TblModel) DBGrid1->setCurrentIndex(TblModel->index(row, column));
     });
     DBGrid1->setModel(TblModel);
     showResult();
@@ -438,11 +456,9 @@ QString Tfrm_SQL::endUserTransaction()
 {
     try {
         const QVariant h = Engine::Database::handle(m_context.connection).driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-            return QString();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return QString();
         sqlite3* db = *static_cast<sqlite3* const*>(h.constData());
-        if (db && !sqlite3_get_autocommit(db))
-            Engine::Database::commit(m_context.connection);
+        if (db && !sqlite3_get_autocommit(db)) Engine::Database::commit(m_context.connection);
     } catch (const Engine::DbError& e) {
         return e.message();
     }
@@ -470,8 +486,7 @@ void Tfrm_SQL::runScript(const QString& text)
         ProgressBar1->setValue(ProgressBar1->value() + 1);
     }
     const QString endError = endUserTransaction();
-    if (error.isEmpty())
-        error = endError;
+    if (error.isEmpty()) error = endError;
     setBusy(false);
     if (!error.isEmpty()) {
         ProgressBar1->hide();

@@ -113,10 +113,11 @@ void TestSqlWindow::init()
     Schema::createDatabase(folder);
     Engine::Database::open(CatalogConnection(), folder);
     for (int az = 1; az <= 3; ++az)
-        Engine::Database::exec(CatalogConnection(),
-                               QStringLiteral("INSERT INTO konyv (az, tipus, cim, ar, sorszam) VALUES (%1, 1, "
-                                              "'Cím %1', %1.5, %1)")
-                                   .arg(az));
+        Engine::Database::exec(
+            CatalogConnection(),
+            QStringLiteral("INSERT INTO konyv (az, tipus, cim, ar, sorszam) VALUES (%1, 1, "
+                           "'Cím %1', %1.5, %1)")
+                .arg(az));
     Beall.FontSize = 9;
     m_exported.clear();
     m_exportedRows = -1;
@@ -158,7 +159,8 @@ void TestSqlWindow::layout()
     QCOMPARE(w->windowTitle(), QStringLiteral("SQL lekérdezés"));
     QCOMPARE(actionNames(w->ToolBar1->actions()),
              (QStringList{"aUj", "aMegnyit", "aMent", "-", "aExport", "-", "aFuttat", "-", "aBezar"}));
-    QCOMPARE(actionNames(w->PopupMenu1->actions()), (QStringList{"aFuttat", "-", "aUj", "aMegnyit", "aMent"}));
+    QCOMPARE(actionNames(w->PopupMenu1->actions()),
+             (QStringList{"aFuttat", "-", "aUj", "aMegnyit", "aMent"}));
     const QList<QAction*> menus = w->MainMenu1->actions();
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QStringLiteral("Fájl"));
@@ -177,6 +179,10 @@ void TestSqlWindow::layout()
     QVERIFY(!w->aExport->isEnabled());
     QVERIFY(w->Memo1->lexer());
     QVERIFY(w->fileName().isEmpty());
+    // Esc does not take the typed text away with the window.
+    w->Memo1->setText(QStringLiteral("SELECT 1"));
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
 }
 
 void TestSqlWindow::modes_data()
@@ -191,17 +197,21 @@ void TestSqlWindow::modes_data()
     QTest::newRow("query") << "SELECT cim, ar FROM konyv.DB ORDER BY az" << false << 3 << true << -1 << 7.5;
     QTest::newRow("lower case after blank lines")
         << "\n\n   \nselect cim from konyv where az > 1" << false << 2 << true << -1 << 7.5;
-    QTest::newRow("selection only") << "SELECT cim FROM konyv WHERE az = 1\nUPDATE konyv SET ar = 0;" << true << 1
-                                    << true << -1 << 7.5;
+    QTest::newRow("selection only") << "SELECT cim FROM konyv WHERE az = 1\nUPDATE konyv SET ar = 0;" << true
+                                    << 1 << true << -1 << 7.5;
     QTest::newRow("without selection all of it runs")
-        << "UPDATE konyv SET ar = 1 WHERE az = 1;\nUPDATE konyv SET ar = 0 WHERE az = 2;" << false << -1 << false
-        << 2 << 4.5;
+        << "UPDATE konyv SET ar = 1 WHERE az = 1;\nUPDATE konyv SET ar = 0 WHERE az = 2;" << false << -1
+        << false << 2 << 4.5;
     QTest::newRow("script") << "UPDATE konyv SET ar=0;" << false << -1 << false << 1 << 0.0;
     QTest::newRow("no final semicolon") << "UPDATE konyv SET ar=0" << false << -1 << false << 0 << 7.5;
     QTest::newRow("text after the last semicolon")
         << "UPDATE konyv SET ar=1;\nUPDATE konyv SET ar=0" << false << -1 << false << 1 << 3.0;
     QTest::newRow("select after a comment line")
-        << "-- árak;\nSELECT cim FROM konyv;" << false << -1 << false << 2 << 7.5;
+        << "-- árak;\nSELECT cim FROM konyv;" << false << -1 << false << 1 << 7.5;
+    QTest::newRow("semicolons in comments and strings")
+        << "/* régi; DELETE FROM konyv; */\nUPDATE konyv SET ar = 0, cim = 'a;b' WHERE az = 1; -- x;\n"
+           "UPDATE konyv SET ar = 0 WHERE cim = 'a;b';"
+        << false << -1 << false << 2 << 6.0;
     QTest::newRow("table") << "TABLE:konyv.DB" << false << 3 << false << -1 << 7.5;
     QTest::newRow("table, lower case") << "table:Konyv.db:marad\nSELECT" << false << 3 << false << -1 << 7.5;
 }
@@ -232,8 +242,7 @@ void TestSqlWindow::modes()
         return true;
     });
     w->Memo1->setText(text);
-    if (selectFirstLine)
-        w->Memo1->setSelection(0, 0, 0, w->Memo1->text(0).trimmed().size());
+    if (selectFirstLine) w->Memo1->setSelection(0, 0, 0, w->Memo1->text(0).trimmed().size());
     w->aFuttat->trigger();
     setMessageHook({});
 
@@ -259,6 +268,7 @@ void TestSqlWindow::modes()
     }
     QCOMPARE(w->aExport->isEnabled(), exportEnabled);
     QCOMPARE(scalar(QStringLiteral("SELECT SUM(ar) FROM konyv")).toDouble(), priceSum);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM konyv")).toInt(), 3);
     QCOMPARE(w->Memo1->text(), text);
     if (exportEnabled) {
         w->aExport->trigger();
@@ -307,7 +317,8 @@ void TestSqlWindow::errorsKeepWindowUsable()
     run(w.get(), text);
     QCOMPARE(boxes.records.size(), 1);
     QCOMPARE(boxes.records[0].kind, MsgKind::Error);
-    QVERIFY2(boxes.records[0].text.startsWith(QStringLiteral("SQL hiba:\r\n")), qPrintable(boxes.records[0].text));
+    QVERIFY2(boxes.records[0].text.startsWith(QStringLiteral("SQL hiba:\r\n")),
+             qPrintable(boxes.records[0].text));
     QVERIFY(boxes.records[0].text.size() > QStringLiteral("SQL hiba:\r\n").size());
     QCOMPARE(w->Memo1->text(), text);
     QVERIFY(!w->aExport->isEnabled());
@@ -319,6 +330,9 @@ void TestSqlWindow::errorsKeepWindowUsable()
     QVERIFY(boxes.records.isEmpty());
     QCOMPARE(w->DBGrid1->model()->rowCount(), 3);
     QVERIFY(w->aExport->isEnabled());
+    w->aBezar->trigger();
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->Qry->isOpen());
 }
 
 void TestSqlWindow::scriptStopsAtFailingStatement()
@@ -331,10 +345,11 @@ void TestSqlWindow::scriptStopsAtFailingStatement()
         value = w->ProgressBar1->value();
         return true;
     });
-    run(w.get(), QStringLiteral("CREATE TABLE proba (az AUTOINC, nev CHAR(10), datum DATE, PRIMARY KEY (az));\n"
-                                "INSERT INTO proba.DB (nev) VALUES ('első');\n"
-                                "INSERT INTO nincsilyen (nev) VALUES ('x');\n"
-                                "INSERT INTO proba (nev) VALUES ('harmadik');\n"));
+    run(w.get(),
+        QStringLiteral("CREATE TABLE proba (az AUTOINC, nev CHAR(10), datum DATE, PRIMARY KEY (az));\n"
+                       "INSERT INTO proba.DB (nev) VALUES ('első');\n"
+                       "INSERT INTO nincsilyen (nev) VALUES ('x');\n"
+                       "INSERT INTO proba (nev) VALUES ('harmadik');\n"));
     setMessageHook({});
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].kind, MsgKind::Error);
@@ -386,21 +401,26 @@ void TestSqlWindow::tableModeEdits()
     QVERIFY(ar >= 0 && nev >= 0);
     QVERIFY(m->flags(m->index(0, ar)) & Qt::ItemIsEditable);
 
+    // A text longer than its field is not cut silently: it stays in the row, unsaved.
+    m->setData(m->index(1, nev), QStringLiteral("tizenegy betű"));
+    QCOMPARE(boxes.count(MsgKind::Error), 1);
+    QCOMPARE(m->index(1, nev).data().toString(), QStringLiteral("tizenegy betű"));
+    QCOMPARE(scalar(QStringLiteral("SELECT nev FROM proba WHERE az = 2")).toString(),
+             QStringLiteral("kettő"));
+    QVERIFY(m->setData(m->index(1, nev), QStringLiteral("második")));
+    QCOMPARE(boxes.count(MsgKind::Error), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT nev FROM proba WHERE az = 2")).toString(),
+             QStringLiteral("második"));
+
     // A change the database refuses is reported and stays in the row as typed.
+    boxes.records.clear();
     QVERIFY(m->setData(m->index(0, ar), QStringLiteral("-1")));
     QCOMPARE(boxes.count(MsgKind::Error), 1);
     QCOMPARE(m->index(0, ar).data().toString(), QStringLiteral("-1"));
     QVERIFY(w->Tbl->isEditing());
     QCOMPARE(scalar(QStringLiteral("SELECT ar FROM proba WHERE az = 1")).toDouble(), 5.0);
 
-    // A text longer than its field is not cut silently.
-    boxes.records.clear();
-    m->setData(m->index(0, nev), QStringLiteral("tizenegy betű"));
-    QCOMPARE(boxes.count(MsgKind::Error), 1);
-    QCOMPARE(m->index(0, nev).data().toString(), QStringLiteral("tizenegy betű"));
-    QCOMPARE(scalar(QStringLiteral("SELECT nev FROM proba WHERE az = 1")).toString(), QStringLiteral("egy"));
-
-    // Putting both right posts the row.
+    // Putting it right posts the row with the other change kept meanwhile.
     boxes.records.clear();
     m->setData(m->index(0, nev), QStringLiteral("első"));
     QCOMPARE(boxes.count(MsgKind::Error), 1); // the price is still refused
@@ -428,10 +448,11 @@ void TestSqlWindow::tableModeEdits()
 
 void TestSqlWindow::largeResultIsFetchedLazily()
 {
-    Engine::Database::exec(CatalogConnection(),
-                           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                                          "100003) INSERT INTO konyv (az, tipus, cim, datum) SELECT i, 1, 'Tétel ' "
-                                          "|| i, '2024-03-05' FROM n"));
+    Engine::Database::exec(
+        CatalogConnection(),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "100003) INSERT INTO konyv (az, tipus, cim, datum) SELECT i, 1, 'Tétel ' "
+                       "|| i, '2024-03-05' FROM n"));
     auto w = window();
     MessageRecorder boxes;
     run(w.get(), QStringLiteral("SELECT az, cim, datum, ar FROM konyv ORDER BY az DESC"));
@@ -451,7 +472,8 @@ void TestSqlWindow::largeResultIsFetchedLazily()
 void TestSqlWindow::openFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    const QString text = QStringLiteral("-- Árvíztűrő tükörfúrógép\r\nSELECT cim FROM konyv WHERE cim = 'őŐűŰ'");
+    const QString text =
+        QStringLiteral("-- Árvíztűrő tükörfúrógép\r\nSELECT cim FROM konyv WHERE cim = 'őŐűŰ'");
     QTest::newRow("Windows-1250") << ToCodePage1250(text);
     QTest::newRow("UTF-8") << text.toUtf8();
     QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
@@ -533,8 +555,6 @@ void TestSqlWindow::entryShowsModally()
     });
     ShowSqlWindow(SqlContext{CatalogConnection(), {}});
     QVERIFY(seen);
-    // The query is closed with the window, so nothing holds the database.
-    Engine::Database::exec(CatalogConnection(), QStringLiteral("DROP TABLE tipus"));
     QCOMPARE(IniReadInt(QStringLiteral("frm_SQL"), QStringLiteral("Left"), 10), 123);
 }
 
