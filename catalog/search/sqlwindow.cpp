@@ -430,12 +430,15 @@ void Tfrm_SQL::runTable(const QString& text)
     TblModel->setObjectName(QStringLiteral("TblModel"));
     connect(TblModel, &SqlTableModel::refused, this,
             [this](const QString& message) { ShowError(message, this); });
+    DBGrid1->setModel(TblModel);
+    // Every post reads the table again; the grid keeps its cell (connected after the view's own reset).
+    connect(TblModel, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_gridColumn = std::max(0, DBGrid1->currentIndex().column()); });
     connect(TblModel, &QAbstractItemModel::modelReset, this, [this] {
         const int row = Tbl->currentIndex();
-        const int column = std::max(0, DBGrid1->currentIndex().column());
-        if (row >= 0 && DBGrid1->model() == TblModel) DBGrid1->setCurrentIndex(TblModel->index(row, column));
+        if (row >= 0 && DBGrid1->model() == TblModel)
+            DBGrid1->setCurrentIndex(TblModel->index(row, m_gridColumn));
     });
-    DBGrid1->setModel(TblModel);
     showResult();
 }
 

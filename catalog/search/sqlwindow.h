@@ -96,6 +96,7 @@ private:
     SqlContext m_context;
     QString m_fileName;
     bool m_running = false;
+    int m_gridColumn = 0;
     bool m_shown = false;
     bool m_closed = false;
 };

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -400,6 +401,22 @@ void TestSqlWindow::tableModeEdits()
     const int nev = columnOf(m, QStringLiteral("nev"));
     QVERIFY(ar >= 0 && nev >= 0);
     QVERIFY(m->flags(m->index(0, ar)) & Qt::ItemIsEditable);
+
+    // Typed into the grid's cell editor, the change is posted into the table at once.
+    const QModelIndex first = m->index(0, nev);
+    w->DBGrid1->setCurrentIndex(first);
+    w->DBGrid1->edit(first);
+    auto* cellEditor = w->DBGrid1->findChild<QLineEdit*>();
+    QVERIFY(cellEditor);
+    QCOMPARE(cellEditor->text(), QStringLiteral("egy"));
+    cellEditor->setText(QStringLiteral("egyes"));
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    QCOMPARE(scalar(QStringLiteral("SELECT nev FROM proba WHERE az = 1")).toString(),
+             QStringLiteral("egyes"));
+    QVERIFY(!w->Tbl->isEditing());
+    QCOMPARE(w->DBGrid1->currentIndex(), first);
+    QVERIFY(boxes.records.isEmpty());
 
     // A text longer than its field is not cut silently: it stays in the row, unsaved.
     m->setData(m->index(1, nev), QStringLiteral("tizenegy betű"));
