@@ -461,6 +461,19 @@ void TestSqlWindow::tableModeEdits()
     QCOMPARE(w->DBGrid1->model(), static_cast<QAbstractItemModel*>(w->Qry));
     QCOMPARE(scalar(QStringLiteral("SELECT ar FROM proba WHERE az = 2")).toDouble(), 6.0);
     QVERIFY(w->aExport->isEnabled());
+
+    // Esc in the grid gives a refused change up.
+    run(w.get(), QStringLiteral("TABLE:proba.DB"));
+    QVERIFY(w->TblModel->setData(w->TblModel->index(1, ar), QStringLiteral("-4")));
+    QVERIFY(w->Tbl->isEditing());
+    QTest::keyClick(w->DBGrid1, Qt::Key_Escape);
+    QVERIFY(!w->Tbl->isEditing());
+    QCOMPARE(w->TblModel->index(1, ar).data().toString(), QStringLiteral("6"));
+    QVERIFY(w->isVisible());
+    boxes.records.clear();
+    w->aBezar->trigger();
+    QVERIFY(boxes.records.isEmpty());
+    QVERIFY(!w->isVisible());
 }
 
 void TestSqlWindow::largeResultIsFetchedLazily()
@@ -567,6 +580,8 @@ void TestSqlWindow::entryShowsModally()
         QVERIFY(w->Memo1->hasFocus() || QApplication::focusWidget() == nullptr);
         w->Memo1->setText(QStringLiteral("SELECT * FROM konyv"));
         w->aFuttat->trigger();
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 3);
+        QVERIFY(!w->aExport->isEnabled()); // no export was handed over
         w->move(123, 77);
         w->aBezar->trigger();
     });
