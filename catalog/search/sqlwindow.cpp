@@ -444,6 +444,13 @@ void Tfrm_SQL::runTable(const QString& text)
 
 void Tfrm_SQL::runQuery(const QString& text)
 {
+    // The engine would run the first statement only and pass over the rest without a word.
+    const QStringList statements = SqlScriptStatements(text);
+    if (!statements.isEmpty() && !SqlIsEmptyStatement(text.trimmed().mid(statements.first().size()))) {
+        sqlError(QStringLiteral("Lekérdezés módban csak egy utasítás futtatható; a lekérdezés után további "
+                                "utasítás áll."));
+        return;
+    }
     try {
         Qry->open(Engine::Database::exec(m_context.connection, text));
     } catch (const Engine::DbError& e) {

@@ -302,6 +302,7 @@ void TestSqlWindow::errorsKeepWindowUsable_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("query, no such table") << "SELECT * FROM nincsilyen";
     QTest::newRow("query, syntax") << "SELECT FROM WHERE";
+    QTest::newRow("query followed by another statement") << "SELECT * FROM konyv;\nDELETE FROM konyv;";
     QTest::newRow("script, syntax") << "UPDATE konyv SET = 1;";
     QTest::newRow("script, no such table") << "DELETE FROM nincsilyen.DB;";
     QTest::newRow("script, key taken") << "INSERT INTO konyv (az, tipus) VALUES (1, 1);";
