@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
@@ -281,20 +282,36 @@ void TestSqlWindow::modes()
 void TestSqlWindow::shortcutsRun_data()
 {
     QTest::addColumn<QKeyCombination>("key");
-    QTest::newRow("F5") << QKeyCombination(Qt::Key_F5);
-    QTest::newRow("Ctrl+Enter") << QKeyCombination(Qt::ControlModifier, Qt::Key_Return);
+    QTest::addColumn<QString>("action");
+    QTest::newRow("F5") << QKeyCombination(Qt::Key_F5) << "aFuttat";
+    QTest::newRow("Ctrl+Enter") << QKeyCombination(Qt::ControlModifier, Qt::Key_Return) << "aFuttat";
+    QTest::newRow("Ctrl+N") << QKeyCombination(Qt::ControlModifier, Qt::Key_N) << "aUj";
+    QTest::newRow("Ctrl+O") << QKeyCombination(Qt::ControlModifier, Qt::Key_O) << "aMegnyit";
+    QTest::newRow("Ctrl+S") << QKeyCombination(Qt::ControlModifier, Qt::Key_S) << "aMent";
+    QTest::newRow("Ctrl+E") << QKeyCombination(Qt::ControlModifier, Qt::Key_E) << "aExport";
 }
 
+// The editor takes every key it is given; the window's shortcuts must still reach the actions.
 void TestSqlWindow::shortcutsRun()
 {
     QFETCH(QKeyCombination, key);
+    QFETCH(QString, action);
     auto w = window();
-    w->Memo1->setText(QStringLiteral("SELECT cim FROM konyv"));
+    FileDialogRecorder dialogs;
+    run(w.get(), QStringLiteral("SELECT cim FROM konyv"));
+    w->Pg1->setCurrentWidget(w->tsSQL);
+    w->Memo1->setText(QStringLiteral("SELECT az FROM konyv WHERE az < 3"));
     w->Memo1->setFocus();
+    auto* a = w->findChild<QAction*>(action);
+    QVERIFY(a);
+    QSignalSpy triggered(a, &QAction::triggered);
     QTest::keyClick(w->Memo1->viewport(), key.key(), key.keyboardModifiers());
-    QCOMPARE(w->Pg1->currentWidget(), w->tsEredmeny);
-    QCOMPARE(w->DBGrid1->model()->rowCount(), 3);
-    QCOMPARE(w->Memo1->text(), QStringLiteral("SELECT cim FROM konyv"));
+    QCOMPARE(triggered.count(), 1);
+    if (action == QLatin1String("aFuttat")) {
+        QCOMPARE(w->Pg1->currentWidget(), w->tsEredmeny);
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 2);
+        QCOMPARE(w->Memo1->text(), QStringLiteral("SELECT az FROM konyv WHERE az < 3"));
+    }
 }
 
 void TestSqlWindow::errorsKeepWindowUsable_data()
