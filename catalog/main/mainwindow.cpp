@@ -24,6 +24,8 @@
 #include "numbering.h"
 #include "schema.h"
 #include "settingsfile.h"
+#include "sqlmodels.h"
+#include "sqlwindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -429,7 +431,7 @@ void Tfrm_Main::createActions()
               &Tfrm_Main::aHtmlExecute);
     addAction(QStringLiteral("aDymo"), QStringLiteral("Dymo címke"), {}, QStringLiteral("Etikett nyomtatás"),
               &Tfrm_Main::aDymoExecute);
-    addAction(QStringLiteral("aSQL"), QStringLiteral("Szabad lekérdezés (SQL)"));
+    addAction(QStringLiteral("aSQL"), QStringLiteral("Szabad lekérdezés (SQL)"), {}, {}, &Tfrm_Main::aSQLExecute);
     addAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"), {}, {}, &Tfrm_Main::aBeallitExecute);
     addAction(QStringLiteral("aFontos"), QStringLiteral("Fontos információk"));
     addAction(QStringLiteral("aNevjegy"), QStringLiteral("Névjegy"), K(Qt::ALT | Qt::Key_F1));
@@ -1248,4 +1250,40 @@ void Tfrm_Main::aAdatMentExecute()
 void Tfrm_Main::aBeallitExecute()
 {
     EditSettings({TblBeallit, FormatMask}, this);
+}
+
+// ---------------------------------------------------------------- free SQL
+
+namespace {
+
+// A query result of the SQL window as the delimited export reads it.
+class SqlResultSource : public ExportSource
+{
+public:
+    explicit SqlResultSource(SqlQueryResult* result) : m_result(result), m_rows(result->fetchAll())
+    {
+        for (const Engine::FieldInfo& f : result->fields())
+            m_fields.append({f.name, f.name, f.type});
+    }
+    QList<ExportField> fields() const override { return m_fields; }
+    int recordCount() const override { return m_rows; }
+    QVariant value(int row, int field) const override { return m_result->value(row, field); }
+
+private:
+    SqlQueryResult* m_result;
+    int m_rows;
+    QList<ExportField> m_fields;
+};
+
+} // namespace
+
+void Tfrm_Main::aSQLExecute()
+{
+    ShowSqlWindow({Database1.DatabaseName,
+                   [](SqlQueryResult* r, QWidget* parent) {
+                       ExportDelimited(std::make_unique<SqlResultSource>(r), QString(), parent);
+                   }},
+                  this);
+    // The statements may have changed or removed anything the views show.
+    Tbl->refresh();
 }

@@ -88,6 +88,7 @@ public slots:
     void aListaExecute();
     void aAdatMentExecute();
     void aBeallitExecute();
+    void aSQLExecute();
 
 protected:
     void showEvent(QShowEvent* e) override;
