@@ -940,10 +940,22 @@ bool Tfrm_Main::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
+bool Tfrm_Main::isCommandShortcut(const QKeySequence& keys) const
+{
+    return std::any_of(m_actions.cbegin(), m_actions.cend(),
+                       [&](const QAction* a) { return a->isEnabled() && !keys.isEmpty() && a->shortcut() == keys; });
+}
+
 bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress)
         return Edit1KeyDown(static_cast<QKeyEvent*>(event));
+    // The commands' shortcuts win over the search box's own editing keys (Ctrl+E, Ctrl+H, Ctrl+Del).
+    if (watched == Edit1 && event->type() == QEvent::ShortcutOverride &&
+        isCommandShortcut(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::Wheel) {
         // One wheel notch moves the current row by one, as the arrow keys do.
         auto* we = static_cast<QWheelEvent*>(event);

@@ -13,6 +13,7 @@
 class DBGrid;
 class QAction;
 class QActionGroup;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -99,6 +100,7 @@ protected:
 
 private:
     SearchContext searchContext();
+    bool isCommandShortcut(const QKeySequence& keys) const;
     bool FormCreate();
     void FormShow();
     void FormClose();
