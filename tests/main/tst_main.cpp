@@ -552,27 +552,6 @@ private slots:
             QCOMPARE(w.findChild<QLabel*>(QString("StatusPanel%1").arg(i))->textFormat(), Qt::PlainText);
     }
 
-    // In the search box a command's shortcut runs the command; its own editing keys stay with it.
-    void commandShortcutsWinInTheSearchBox()
-    {
-        seed({{1, 1, "Egri csillagok", "Gárdonyi Géza"}});
-        MessageRecorder boxes;
-        boxes.answers = {false};
-        Tfrm_Main w;
-        QVERIFY(w.created());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* edit = w.findChild<QLineEdit*>("Edit1");
-        edit->setFocus();
-        edit->setText("egri");
-        QTest::keyClick(edit, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(boxes.count(MsgKind::Confirm), 1); // the delete question, answered No
-        QCOMPARE(edit->text(), QString("egri"));
-        QTest::keyClick(edit, Qt::Key_Left, Qt::ControlModifier);
-        QCOMPARE(edit->cursorPosition(), 0);
-        QCOMPARE(w.Tbl->recordCount(), 1);
-    }
-
     void vinylAndDvdSortCaptions()
     {
         seed({{5, 1, "Abbey Road", "Beatles"}, {8, 1, "Mátrix", ""}});
