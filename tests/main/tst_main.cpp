@@ -552,6 +552,38 @@ private slots:
             QCOMPARE(w.findChild<QLabel*>(QString("StatusPanel%1").arg(i))->textFormat(), Qt::PlainText);
     }
 
+    // A backup taken from another view gives the catalogue back at its first view, whether the
+    // archive was written or the user cancelled the save dialog.
+    void backupReopensAtTheFirstView_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("archived") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void backupReopensAtTheFirstView()
+    {
+        QFETCH(bool, cancelled);
+        seed({{1, 1, "Egri csillagok", "Gárdonyi"}, {1, 2, "Abigél", "Szabó Magda"}, {8, 1, "Mátrix", ""}});
+        const QString archive = m_home->path() + "/mentes.zip";
+        setFileDialogHook([&](bool save, const QString&, const QString&, const QString&) {
+            return save && !cancelled ? archive : QString();
+        });
+        MessageRecorder boxes;
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        w.action("aDVD")->trigger();
+        QCOMPARE(w.Tbl->recordCount(), 1);
+        w.action("aAdatMent")->trigger();
+        setFileDialogHook({});
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(QFileInfo::exists(archive), !cancelled);
+        QCOMPARE(w.findChild<QTabBar*>("TabSet1")->currentIndex(), 0);
+        QVERIFY(w.Tbl->isActive());
+        QCOMPARE(w.Tbl->recordCount(), 2);
+        QCOMPARE(w.currentGrid()->model()->rowCount(), 2);
+    }
+
     void vinylAndDvdSortCaptions()
     {
         seed({{5, 1, "Abbey Road", "Beatles"}, {8, 1, "Mátrix", ""}});
