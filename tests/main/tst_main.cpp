@@ -11,6 +11,7 @@
 #include "mainwindow.h"
 #include "messagerecorder.h"
 #include "numbering.h"
+#include "reportview.h"
 #include "schema.h"
 #include "table.h"
 #include "windowtitles.h"
@@ -582,6 +583,34 @@ private slots:
         QVERIFY(w.Tbl->isActive());
         QCOMPARE(w.Tbl->recordCount(), 2);
         QCOMPARE(w.currentGrid()->model()->rowCount(), 2);
+    }
+
+    // The print commands report the view on screen and leave its current item where it was.
+    void printCommandsReportTheView_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("records");
+        QTest::newRow("grid print") << "aNyomtat" << 2;
+        QTest::newRow("detailed list") << "aReszletes" << 2;
+        QTest::newRow("data sheet") << "aAktualis" << 1;
+    }
+    void printCommandsReportTheView()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, records);
+        seed({{1, 1, "Egri csillagok", "Gárdonyi"}, {8, 1, "Mátrix", ""}, {8, 2, "Alien", ""}});
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        w.action("aDVD")->trigger();
+        w.Tbl->last();
+        int printed = -1;
+        Reports::setPreviewHook([&](Reports::Tfrm_Preview& p) { printed = p.pages().last().recordsToPage; });
+        w.action(action)->trigger();
+        Reports::setPreviewHook({});
+        QCOMPARE(printed, records);
+        QCOMPARE(w.Tbl->recordCount(), 2);
+        QCOMPARE(field(w, "cim"), QString("Alien"));
     }
 
     void vinylAndDvdSortCaptions()
