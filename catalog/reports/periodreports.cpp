@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Reports {
 
 std::pair<QDate, QDate> periodOf(PeriodPreset preset, const QDate& today)
@@ -285,7 +287,7 @@ ReportDef buildAcquisitions(const QDate& from, const QDate& to)
     return def;
 }
 
-ReportDef buildItemStatistics()
+ReportDef buildItemStatistics(const QList<std::pair<QString, qint64>>& counts)
 {
     ReportDef def;
     header(def, QStringLiteral("Tételek statisztika"), 87);
@@ -309,6 +311,27 @@ ReportDef buildItemStatistics()
                                      Qt::AlignRight, QStringLiteral("ar"))};
     def.summary.items[1].format = Grouped;
     def.summary.items[2].format = Grouped;
+    qint64 most = 0;
+    for (const auto& c : counts)
+        most = std::max(most, c.second);
+    if (most > 0) {
+        const double top = 36, step = 16;
+        def.summary.items.append(label(QRectF(40, top, 400, 16), QStringLiteral("Tételek száma típusonként"),
+                                       font("Arial", 10, true)));
+        double y = top + 22;
+        for (const auto& [name, n] : counts) {
+            def.summary.items.append(label(QRectF(40, y, 145, 14), name, valueFont()));
+            const double w = n > 0 ? std::max(1.0, ChartBarMax * double(n) / double(most)) : 0;
+            if (w > 0) {
+                Item bar = line(y + 7, 192, w, 10, QColor(70, 110, 170));
+                def.summary.items.append(bar);
+            }
+            def.summary.items.append(
+                label(QRectF(192 + w + 4, y, 80, 14), displayText(n, Grouped), valueFont()));
+            y += step;
+        }
+        def.summary.height = y + 8;
+    }
     def.pageFooter = standardFooter(QStringLiteral("qrErtek"), QString());
     return def;
 }
@@ -325,7 +348,8 @@ ReportDef buildLoans()
     const Col cols[] = {{"azonosító", "azonosito", 0, 93, false},
                         {"tétel megnevezés", "cim", 96, 177, false},
                         {"kölcs.dátum", "datum", 276, 69, false},
-                        {"kinek", "kolcsonadva", 348, 149, false}};
+                        {"kinek", "kolcsonadva", 348, 149, false},
+                        {"határidő", "visszakell", 500, 75, false}};
     def.detail.enabled = true;
     def.detail.height = 20;
     for (const Col& c : cols) {
@@ -334,6 +358,10 @@ ReportDef buildLoans()
         def.detail.items.append(
             fieldItem(QRectF(c.left, 3, c.width, 14), QString::fromLatin1(c.field), valueFont()));
     }
+    FontSpec overdue = valueFont(true);
+    Item late = fieldItem(QRectF(500, 3, 75, 14), QStringLiteral("visszakell_lejart"), overdue);
+    late.color = OverdueColor;
+    def.detail.items.append(late);
     def.groupHeader.items.append(line(43, 0, PrintWidth, 2, Silver));
     def.pageFooter = standardFooter(QStringLiteral("qrLejart"), QString());
     return def;
@@ -351,6 +379,18 @@ QVariant ReportRows::value(const QString& field) const
     }
     if (v.isNull() && m_zeros.contains(field)) return 0.0;
     return v;
+}
+
+QVariant LoanRows::value(const QString& field) const
+{
+    const bool late = field == QLatin1String("visszakell_lejart");
+    if (!late && field != QLatin1String("visszakell")) return ReportRows::value(field);
+    const QVariant v = m_rows.value(QStringLiteral("dat_visszakell"));
+    if (v.isNull()) return QVariant();
+    const QDate d =
+        v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+    if (!d.isValid() || (d < m_today) != late) return QVariant();
+    return QLocale().toString(d, QLocale::ShortFormat);
 }
 
 namespace {
@@ -381,12 +421,42 @@ void ShowAcquisitions(const QDate& from, const QDate& to, QWidget* parent)
 
 void ShowItemStatistics(QWidget* parent)
 {
-    preview(parent, buildItemStatistics(), itemStatisticsSql(), {}, {}, {QStringLiteral("ar")});
+    try {
+        // One row per kind: read first, so that the chart knows the largest count.
+        QSqlQuery q = openReportQuery(itemStatisticsSql());
+        QList<QVariantMap> rows;
+        QList<std::pair<QString, qint64>> counts;
+        while (q.next()) {
+            QVariantMap r;
+            for (const char* f : {"tipus", "tipus_nev", "db", "ar"})
+                r.insert(QString::fromLatin1(f), q.value(QString::fromLatin1(f)));
+            counts.append({r.value(QStringLiteral("tipus_nev")).toString(),
+                           r.value(QStringLiteral("db")).toLongLong()});
+            rows.append(r);
+        }
+        q.finish();
+        const ReportDef def = buildItemStatistics(counts);
+        ListRowSource list(rows);
+        ReportRows printed(list, {}, {QStringLiteral("ar")});
+        ShowPreview(parent, def.title, layoutReport(def, printed, QDateTime::currentDateTime()));
+    } catch (const Engine::DbError& e) {
+        ShowError(QStringLiteral("A kimutatás nem nyomtatható.\n") + e.message(), parent);
+    }
 }
 
 void ShowLoans(QWidget* parent)
 {
-    preview(parent, buildLoans(), loansSql(), {}, {QStringLiteral("datum")}, {});
+    try {
+        const ReportDef def = buildLoans();
+        QSqlQuery q = openReportQuery(loansSql());
+        QueryRowSource raw(&q);
+        LoanRows rows(raw, QDate::currentDate());
+        const QList<Page> pages = layoutReport(def, rows, QDateTime::currentDateTime());
+        q.finish();
+        ShowPreview(parent, def.title, pages);
+    } catch (const Engine::DbError& e) {
+        ShowError(QStringLiteral("A kimutatás nem nyomtatható.\n") + e.message(), parent);
+    }
 }
 
 } // namespace Reports

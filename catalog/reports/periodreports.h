@@ -60,8 +60,14 @@ QString itemStatisticsSql();
 QString loansSql();
 
 ReportDef buildAcquisitions(const QDate& from, const QDate& to);
-ReportDef buildItemStatistics();
+// counts: the kind's name and its number of items, in print order. The summary band closes with a
+// bar per kind, the longest one as wide as the widest count.
+ReportDef buildItemStatistics(const QList<std::pair<QString, qint64>>& counts = {});
 ReportDef buildLoans();
+
+// Lent items with a due date print it, the overdue ones (due before today) in bold red.
+inline constexpr double ChartBarMax = 300;
+inline const QColor OverdueColor{200, 0, 0};
 
 // Rows of a report query as the reports print them: dates in the short date format of the
 // system, and the given numeric fields 0 where they are empty.
@@ -79,6 +85,22 @@ private:
     RowSource& m_rows;
     QStringList m_dates;
     QStringList m_zeros;
+};
+
+// The lent items' rows with the due date split in two: "visszakell" when it is not yet past,
+// "visszakell_lejart" when it is.
+class LoanRows : public ReportRows
+{
+public:
+    LoanRows(RowSource& rows, const QDate& today)
+        : ReportRows(rows, {QStringLiteral("datum")}), m_rows(rows), m_today(today)
+    {
+    }
+    QVariant value(const QString& field) const override;
+
+private:
+    RowSource& m_rows;
+    QDate m_today;
 };
 
 // Each previews its report over the whole catalogue.

@@ -564,6 +564,7 @@ void tst_Reports2::itemStatistics()
     ShowItemStatistics();
     QCOMPARE(catcher.shown, 1);
     const QString text = pdfText(pdf);
+    if (qEnvironmentVariableIsSet("REPORTS_DUMP")) qWarning().noquote() << text;
     QVERIFY(text.contains(QStringLiteral("Tételek statisztika")));
     const QString headings = lineWith(text, QStringLiteral("tételszám"));
     QVERIFY(headings.contains(QRegularExpression(QStringLiteral("típus\\s+tételszám\\s+össz érték"))));
@@ -579,23 +580,33 @@ void tst_Reports2::itemStatistics()
     QVERIFY(text.indexOf(QStringLiteral("Könyvek")) < text.indexOf(QStringLiteral("CD-Zene")));
     QVERIFY(text.indexOf(QStringLiteral("CD-Zene")) < text.indexOf(QStringLiteral("Kotta")));
     QVERIFY(lineWith(text, QStringLiteral("nyomtatva: ")).trimmed().endsWith(QStringLiteral("qrErtek")));
+
+    // Below the sums a bar per kind, as long as its count against the largest one.
+    QVERIFY(text.contains(QStringLiteral("Tételek száma típusonként")));
+    QList<double> bars;
+    for (const Placed& p : catcher.pages.last().items)
+        if (p.type == Placed::Type::Line && p.rect.height() == 10) bars.append(p.rect.width());
+    QCOMPARE(bars, (QList<double>{ChartBarMax, ChartBarMax / 3, ChartBarMax / 3}));
 }
 
 void tst_Reports2::loans()
 {
     Catalogue cat;
-    const auto item = [&](int az, int tipus, bool polcon, const char* cim, const char* kinek) {
+    const auto item = [&](int az, int tipus, bool polcon, const char* cim, const char* kinek,
+                          const QDate& due = QDate()) {
         cat.add(az, tipus,
                 {{QStringLiteral("polcon"), polcon},
+                 {QStringLiteral("dat_visszakell"),
+                  due.isValid() ? QVariant(due) : QVariant(QMetaType(QMetaType::QDate))},
                  {QStringLiteral("cim"), QString::fromUtf8(cim)},
                  {QStringLiteral("kolcsonadva"), QString::fromUtf8(kinek)},
                  {QStringLiteral("datum"), QDate(2024, 6, az)},
                  {QStringLiteral("azonosito"), QStringLiteral("A%1").arg(az)}});
     };
     item(1, 3, false, "Lemez kint", "Kovács Éva");
-    item(2, 1, false, "Könyv kint", "Nagy Péter");
+    item(2, 1, false, "Könyv kint", "Nagy Péter", QDate(2999, 1, 1));
     item(3, 1, true, "Visszahozott", "");
-    item(4, 1, false, "Másik könyv", "Kiss Anna");
+    item(4, 1, false, "Másik könyv", "Kiss Anna", QDate(2001, 2, 3));
     item(5, 8, true, "Polcon", "");
 
     const QString pdf = cat.dir.path() + QStringLiteral("/lejart.pdf");
@@ -603,6 +614,7 @@ void tst_Reports2::loans()
     ShowLoans();
     QCOMPARE(catcher.shown, 1);
     const QString text = pdfText(pdf);
+    if (qEnvironmentVariableIsSet("REPORTS_DUMP")) qWarning().noquote() << text;
     QVERIFY(text.contains(QStringLiteral("Kölcsönadott tételek")));
     QVERIFY(!text.contains(QStringLiteral("Visszahozott")));
     QVERIFY(!text.contains(QStringLiteral("Polcon")));
@@ -620,7 +632,26 @@ void tst_Reports2::loans()
     const QString line = lineWith(text, QStringLiteral("Könyv kint"));
     QVERIFY(line.trimmed().startsWith(QStringLiteral("A2")));
     QVERIFY(line.contains(QLocale().toString(QDate(2024, 6, 2), QLocale::ShortFormat)));
-    QVERIFY(line.trimmed().endsWith(QStringLiteral("Nagy Péter")));
+    QVERIFY(line.contains(QStringLiteral("Nagy Péter")));
+    // The due date where one is stored; the overdue one in bold red.
+    const QString future = QLocale().toString(QDate(2999, 1, 1), QLocale::ShortFormat);
+    const QString past = QLocale().toString(QDate(2001, 2, 3), QLocale::ShortFormat);
+    QVERIFY(line.trimmed().endsWith(future));
+    QVERIFY(lineWith(text, QStringLiteral("Másik könyv")).trimmed().endsWith(past));
+    QVERIFY(lineWith(text, QStringLiteral("Lemez kint")).trimmed().endsWith(QStringLiteral("Kovács Éva")));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("kinek\\s+határidő"))));
+    int dues = 0;
+    for (const Placed& p : catcher.pages[0].items) {
+        dues += p.text == past || p.text == future;
+        if (p.text == past) {
+            QCOMPARE(p.color, OverdueColor);
+            QVERIFY(p.font.bold);
+        } else if (p.text == future) {
+            QCOMPARE(p.color, QColor(Qt::black));
+            QVERIFY(!p.font.bold);
+        }
+    }
+    QCOMPARE(dues, 2);
     QVERIFY(lineWith(text, QStringLiteral("sorok száma: ")).contains(QStringLiteral("sorok száma: 3")));
     QVERIFY(lineWith(text, QStringLiteral("nyomtatva: ")).trimmed().endsWith(QStringLiteral("qrLejart")));
 }
