@@ -269,6 +269,7 @@ void tst_Reports2::groupBoundaries()
     cat.kiado(1, QStringLiteral("Alfa"));
     cat.kiado(2, QStringLiteral("Béta"));
     cat.kiado(3, QStringLiteral("Alfa"));
+    cat.kiado(4, QStringLiteral("Ágnes"));
     const auto book = [&](int az, int kiado, const char* cim) {
         cat.add(az, 1,
                 {{QStringLiteral("kiado"), kiado},
@@ -283,6 +284,7 @@ void tst_Reports2::groupBoundaries()
     book(6, 2, "F2");
     book(7, 2, "G2");
     book(8, 0, "H0");
+    book(10, 4, "I4");
     cat.add(9, 3, {{QStringLiteral("kiado"), 1}, {QStringLiteral("cim"), QStringLiteral("Z1")}});
 
     PreviewCatcher catcher;
@@ -290,9 +292,10 @@ void tst_Reports2::groupBoundaries()
     ShowGroupedList(1);
     QCOMPARE(catcher.shown, 1);
     // Same name, other key: a new header wherever the key changes; no name for key 0 nor for 7.
+    // Names in the Hungarian order: Á beside A.
     QCOMPARE(groupedOrder(catcher.pages),
-             (QStringList{"[]", "A0", "[]", "B7", "[]", "H0", "[Alfa]", "C1", "[Alfa]", "D3", "[Alfa]", "E1",
-                          "[Béta]", "F2", "G2"}));
+             (QStringList{"[]", "A0", "[]", "B7", "[]", "H0", "[Ágnes]", "I4", "[Alfa]", "C1", "[Alfa]", "D3",
+                          "[Alfa]", "E1", "[Béta]", "F2", "G2"}));
     for (const Placed& p : catcher.pages[0].items)
         QVERIFY(!p.text.contains(QStringLiteral("Régi")));
 }
