@@ -15,6 +15,7 @@
 #include "formpos.h"
 #include "formutil.h"
 #include "gridreport.h"
+#include "groupedlist.h"
 #include "kindicon.h"
 #include "keres.h"
 #include "kindviews.h"
@@ -22,6 +23,7 @@
 #include "lentdelegate.h"
 #include "messages.h"
 #include "numbering.h"
+#include "periodreports.h"
 #include "schema.h"
 #include "settingsfile.h"
 #include "sqlmodels.h"
@@ -417,10 +419,12 @@ void Tfrm_Main::createActions()
               &Tfrm_Main::aReszletesExecute);
     addAction(QStringLiteral("aAktualis"), QStringLiteral("Aktuális tétel adatlapja"), {}, {},
               &Tfrm_Main::aAktualisExecute);
-    addAction(QStringLiteral("aNyomCsop"), QStringLiteral("Csoportosított lista"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    addAction(QStringLiteral("aNyomLejart"), QStringLiteral("Kölcsönadott tételek"));
-    addAction(QStringLiteral("aBeszerzesek"), QStringLiteral("Beszerzések időszakra"));
-    addAction(QStringLiteral("aTetelStat"), QStringLiteral("Tételek statisztika"));
+    addAction(QStringLiteral("aNyomCsop"), QStringLiteral("Csoportosított lista"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P), {},
+              &Tfrm_Main::aNyomCsopExecute);
+    addAction(QStringLiteral("aNyomLejart"), QStringLiteral("Kölcsönadott tételek"), {}, {}, &Tfrm_Main::aNyomLejartExecute);
+    addAction(QStringLiteral("aBeszerzesek"), QStringLiteral("Beszerzések időszakra"), {}, {},
+              &Tfrm_Main::aBeszerzesekExecute);
+    addAction(QStringLiteral("aTetelStat"), QStringLiteral("Tételek statisztika"), {}, {}, &Tfrm_Main::aTetelStatExecute);
     addAction(QStringLiteral("aKeresReszlet"), QStringLiteral("Keresés"), K(Qt::CTRL | Qt::Key_T),
               QStringLiteral("Részletes keresés"), &Tfrm_Main::aKeresReszletExecute);
     addAction(QStringLiteral("aLista"), QStringLiteral("Lista összeállítás"), K(Qt::Key_F4), {},
@@ -1212,6 +1216,27 @@ void Tfrm_Main::aReszletesExecute()
 void Tfrm_Main::aAktualisExecute()
 {
     if (const int kind = currentKind()) Reports::ShowDetailedList(this, Tbl, kind, m_statusPanels.at(2)->text(), true);
+}
+
+void Tfrm_Main::aNyomCsopExecute()
+{
+    if (const int kind = currentKind()) Reports::ShowGroupedList(kind, this);
+}
+
+void Tfrm_Main::aBeszerzesekExecute()
+{
+    QDate from = QDate::currentDate().addDays(-30), to = QDate::currentDate();
+    if (Reports::AskPeriod(from, to, this)) Reports::ShowAcquisitions(from, to, this);
+}
+
+void Tfrm_Main::aTetelStatExecute()
+{
+    Reports::ShowItemStatistics(this);
+}
+
+void Tfrm_Main::aNyomLejartExecute()
+{
+    Reports::ShowLoans(this);
 }
 
 void Tfrm_Main::aExcelbeExecute()

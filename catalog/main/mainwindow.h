@@ -82,6 +82,10 @@ public slots:
     void aNyomtatExecute();
     void aReszletesExecute();
     void aAktualisExecute();
+    void aNyomCsopExecute();
+    void aBeszerzesekExecute();
+    void aTetelStatExecute();
+    void aNyomLejartExecute();
     void aExcelbeExecute();
     void aHtmlExecute();
     void aDymoExecute();

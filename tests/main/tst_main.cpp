@@ -7,10 +7,12 @@
 #include "folders.h"
 #include "folderuse.h"
 #include "foreignfile.h"
+#include "groupedlist.h"
 #include "lentdelegate.h"
 #include "mainwindow.h"
 #include "messagerecorder.h"
 #include "numbering.h"
+#include "periodreports.h"
 #include "reportview.h"
 #include "schema.h"
 #include "table.h"
@@ -610,6 +612,55 @@ private slots:
         Reports::setPreviewHook({});
         QCOMPARE(printed, records);
         QCOMPARE(w.Tbl->recordCount(), 2);
+        QCOMPARE(field(w, "cim"), QString("Alien"));
+    }
+
+    // The grouped list prints every item of the kind on screen; the other reports the whole catalogue.
+    void reportCommands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("records");
+        QTest::newRow("grouped list") << "aNyomCsop" << QString("DVD-k listája") << 2;
+        QTest::newRow("acquisitions") << "aBeszerzesek" << QString("Beszerzések időszakra") << 0;
+        QTest::newRow("statistics") << "aTetelStat" << QString("Tételek statisztika") << 2;
+        QTest::newRow("lent items") << "aNyomLejart" << QString("Kölcsönadott tételek") << 0;
+    }
+    void reportCommands()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(int, records);
+        seed({{1, 1, "Egri csillagok", "Gárdonyi"}, {8, 1, "Mátrix", ""}, {8, 2, "Alien", ""}});
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        w.show();
+        w.action("aDVD")->trigger();
+        w.Tbl->last();
+        QVERIFY(w.action(action)->isEnabled());
+        QString printed;
+        int count = -1;
+        QDate from, to;
+        Reports::setPreviewHook([&](Reports::Tfrm_Preview& p) {
+            printed = p.windowTitle();
+            count = p.pages().last().recordsToPage;
+        });
+        Reports::setGroupingDialogHook([](Reports::Tfrm_NyomCsop&) { return int(QDialog::Accepted); });
+        Reports::setPeriodDialogHook([&](Reports::Tfrm_Idoszak& d) {
+            from = d.from();
+            to = d.to();
+            return int(QDialog::Accepted);
+        });
+        w.action(action)->trigger();
+        Reports::setPreviewHook({});
+        Reports::setGroupingDialogHook({});
+        Reports::setPeriodDialogHook({});
+        QVERIFY2(printed.contains(title), qPrintable(printed));
+        QCOMPARE(count, records);
+        if (action == "aBeszerzesek") {
+            QCOMPARE(to, QDate::currentDate());
+            QCOMPARE(from, QDate::currentDate().addDays(-30));
+        }
         QCOMPARE(field(w, "cim"), QString("Alien"));
     }
 

@@ -1,0 +1,25 @@
+#include "reportquery.h"
+
+#include "beall.h"
+#include "database.h"
+#include "dberror.h"
+#include "dialect.h"
+
+#include <QSqlError>
+
+namespace Reports {
+
+QSqlQuery openReportQuery(const QString& sql, const QVariantMap& params)
+{
+    const QString conn = CatalogConnection();
+    QSqlQuery q(Engine::Database::handle(conn));
+    q.setForwardOnly(true);
+    if (!q.prepare(Engine::Dialect::translate(sql)))
+        throw Engine::DbError(Engine::Database::errorText(q.lastError(), conn));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec()) throw Engine::DbError(Engine::Database::errorText(q.lastError(), conn));
+    return q;
+}
+
+} // namespace Reports
