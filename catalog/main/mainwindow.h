@@ -90,6 +90,13 @@ public slots:
     void aAdatMentExecute();
     void aBeallitExecute();
     void aSQLExecute();
+    void aKarbantartExecute();
+    void aSugoExecute();
+    void aHonlapExecute();
+    void aLevelExecute();
+    void aUjdonsagExecute();
+    void aFontosExecute();
+    void aNevjegyExecute();
 
 protected:
     void showEvent(QShowEvent* e) override;
