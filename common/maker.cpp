@@ -1,6 +1,7 @@
 #include "maker.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -89,8 +90,11 @@ QPixmap BannerPicture()
     drawEmblem(p, QRectF(28, 28, 144, 144));
 
     QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(54);
+    title.setPixelSize(50);
     title.setBold(true);
+    // Whatever font stands in for Arial, the name stays whole.
+    while (title.pixelSize() > 20 && QFontMetrics(title).horizontalAdvance(ProgramProductName()) > 390)
+        title.setPixelSize(title.pixelSize() - 2);
     p.setFont(title);
     p.setPen(Qt::white);
     p.drawText(QRectF(190, 36, 400, 70), Qt::AlignLeft | Qt::AlignVCenter, ProgramProductName());
