@@ -1,6 +1,7 @@
 #include "appinit.h"
 
 #include "folders.h"
+#include "maker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,4 +107,6 @@ void InitApplication(const QString& programName)
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    QApplication::setWindowIcon(ProgramIcon());
 }

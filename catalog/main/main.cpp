@@ -1,4 +1,5 @@
 #include "appinit.h"
+#include "infowindows.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -14,5 +15,7 @@ int main(int argc, char* argv[])
     if (!frm_Main.created())
         return 1;
     frm_Main.show();
+    // The splash frees itself when it has faded out.
+    (new Tfrm_Logo)->show();
     return QApplication::exec();
 }

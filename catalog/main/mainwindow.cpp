@@ -16,6 +16,8 @@
 #include "formutil.h"
 #include "gridreport.h"
 #include "groupedlist.h"
+#include "infocommands.h"
+#include "infowindows.h"
 #include "kindicon.h"
 #include "keres.h"
 #include "kindviews.h"
@@ -437,17 +439,20 @@ void Tfrm_Main::createActions()
               &Tfrm_Main::aDymoExecute);
     addAction(QStringLiteral("aSQL"), QStringLiteral("Szabad lekérdezés (SQL)"), {}, {}, &Tfrm_Main::aSQLExecute);
     addAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"), {}, {}, &Tfrm_Main::aBeallitExecute);
-    addAction(QStringLiteral("aFontos"), QStringLiteral("Fontos információk"));
-    addAction(QStringLiteral("aNevjegy"), QStringLiteral("Névjegy"), K(Qt::ALT | Qt::Key_F1));
+    addAction(QStringLiteral("aFontos"), QStringLiteral("Fontos információk"), {}, {}, &Tfrm_Main::aFontosExecute);
+    addAction(QStringLiteral("aNevjegy"), QStringLiteral("Névjegy"), K(Qt::ALT | Qt::Key_F1), {},
+              &Tfrm_Main::aNevjegyExecute);
     addAction(QStringLiteral("aKolcsonad"), QStringLiteral("Kölcsönad"), K(Qt::Key_F5), {},
               &Tfrm_Main::aKolcsonadExecute);
     addAction(QStringLiteral("aVisszavesz"), QStringLiteral("Visszavesz"), K(Qt::Key_F6), {},
               &Tfrm_Main::aVisszaveszExecute);
-    addAction(QStringLiteral("aSugo"), QStringLiteral("Súgó"), K(Qt::Key_F1));
-    addAction(QStringLiteral("aHonlap"), QStringLiteral("Ferolin honlapja"));
-    addAction(QStringLiteral("aLevel"), QStringLiteral("Levélküldés Ferolinnak"));
-    addAction(QStringLiteral("aUjdonsag"), QStringLiteral("Újdonságok az Interneten"));
-    addAction(QStringLiteral("aKarbantart"), QStringLiteral("Adatbázis karbantartás"));
+    addAction(QStringLiteral("aSugo"), QStringLiteral("Súgó"), K(Qt::Key_F1), {}, &Tfrm_Main::aSugoExecute);
+    addAction(QStringLiteral("aHonlap"), QStringLiteral("Ferolin honlapja"), {}, {}, &Tfrm_Main::aHonlapExecute);
+    addAction(QStringLiteral("aLevel"), QStringLiteral("Levélküldés Ferolinnak"), {}, {}, &Tfrm_Main::aLevelExecute);
+    addAction(QStringLiteral("aUjdonsag"), QStringLiteral("Újdonságok az Interneten"), {}, {},
+              &Tfrm_Main::aUjdonsagExecute);
+    addAction(QStringLiteral("aKarbantart"), QStringLiteral("Adatbázis karbantartás"), {}, {},
+              &Tfrm_Main::aKarbantartExecute);
     addAction(QStringLiteral("aAdatMent"), QStringLiteral("Adatbázis biztonsági mentése"), {}, {},
               &Tfrm_Main::aAdatMentExecute);
     addAction(QStringLiteral("aBetuNovel"), QStringLiteral("Betűméret növelése"), K(Qt::CTRL | Qt::Key_F10), {},
@@ -1288,6 +1293,19 @@ void Tfrm_Main::aBeallitExecute()
 {
     EditSettings({TblBeallit, FormatMask}, this);
 }
+
+void Tfrm_Main::aKarbantartExecute()
+{
+    StartMaintenance(this);
+    close();
+}
+
+void Tfrm_Main::aSugoExecute() { OpenHelp(this); }
+void Tfrm_Main::aHonlapExecute() { OpenMakerHomePage(this); }
+void Tfrm_Main::aLevelExecute() { MailToMaker(this); }
+void Tfrm_Main::aUjdonsagExecute() { ShowNews(this); }
+void Tfrm_Main::aFontosExecute() { ShowReadme(this); }
+void Tfrm_Main::aNevjegyExecute() { ShowNevjegy(this); }
 
 // ---------------------------------------------------------------- free SQL
 

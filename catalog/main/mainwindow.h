@@ -94,6 +94,13 @@ public slots:
     void aAdatMentExecute();
     void aBeallitExecute();
     void aSQLExecute();
+    void aKarbantartExecute();
+    void aSugoExecute();
+    void aHonlapExecute();
+    void aLevelExecute();
+    void aUjdonsagExecute();
+    void aFontosExecute();
+    void aNevjegyExecute();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,5 +1,6 @@
 #include "reportmodel.h"
 
+#include "maker.h"
 #include "table.h"
 #include "tablemodel.h"
 
@@ -14,7 +15,7 @@ namespace Reports {
 
 QString makerAddress()
 {
-    return QStringLiteral("www.vemla.hu");
+    return MakerWebAddress();
 }
 
 FontSpec font(const char* family, double size, bool bold, bool italic)
