@@ -15,7 +15,7 @@ QString MakerName()
 
 QString MakerWebAddress()
 {
-    return QStringLiteral("www.vemla.hu");
+    return QStringLiteral("www.vemla.example.org");
 }
 
 QString MakerHomePage()
@@ -25,7 +25,7 @@ QString MakerHomePage()
 
 QString MakerMailAddress()
 {
-    return QStringLiteral("ferolin@vemla.hu");
+    return QStringLiteral("ferolin@vemla.example.org");
 }
 
 QString ProgramProductName()

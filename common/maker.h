@@ -7,7 +7,7 @@
 // The maker's contact data and the program's name and version, printed, shown and linked from
 // one place.
 QString MakerName();
-QString MakerWebAddress(); // as printed: "www.vemla.hu"
+QString MakerWebAddress(); // as printed: "www.vemla.example.org"
 QString MakerHomePage();   // as opened: a full web address
 QString MakerMailAddress();
 QString ProgramProductName(); // "Vemla Lerovani"

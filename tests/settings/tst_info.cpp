@@ -190,7 +190,7 @@ private slots:
             int at = 0;
             for (const char* heading :
                  {"Fontos információk", "1. Jogállás", "2. Hardware / Software igény", "Linux", "Qt 6",
-                  "ugyanazon az adatbázis mappán", "3. Elérés", "vemla.hu"}) {
+                  "ugyanazon az adatbázis mappán", "3. Elérés", "vemla.example.org"}) {
                 const int next = text.indexOf(QString::fromUtf8(heading), at);
                 QVERIFY2(next >= 0, heading);
                 at = next;
