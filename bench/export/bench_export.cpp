@@ -96,6 +96,7 @@ void report(const char* what, int rows, const Figure& f, double limit, double sq
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/cat100k");
     const QString db = folder + QStringLiteral("/lerovani.sqlite");

@@ -17,6 +17,7 @@
 // layout and opening the preview.
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2 || !QFile::exists(Engine::Database::filePath(args[1]))) {
