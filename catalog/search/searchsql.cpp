@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -77,9 +78,32 @@ bool quickUpper(const unsigned char* t, int len, std::u32string& out)
     return true;
 }
 
+// The pattern as the rows are matched against it: "%text%" without other wildcards, the usual
+// search, is a plain substring search.
+struct Pattern
+{
+    explicit Pattern(std::u32string p) : like(std::move(p))
+    {
+        if (like.size() >= 2 && like.front() == U'%' && like.back() == U'%') {
+            const std::u32string inner = like.substr(1, like.size() - 2);
+            if (inner.find_first_of(U"%_") == std::u32string::npos) {
+                literal = inner;
+                plain = true;
+            }
+        }
+    }
+    bool matches(const std::u32string& s) const
+    {
+        return plain ? s.find(literal) != std::u32string::npos : likeMatch(s, like);
+    }
+    std::u32string like;
+    std::u32string literal;
+    bool plain = false;
+};
+
 void destroyPattern(void* p)
 {
-    delete static_cast<std::u32string*>(p);
+    delete static_cast<Pattern*>(p);
 }
 
 // lerovani_keres(pattern, field, ...): 1 when UPPER(field) LIKE pattern holds for one of the fields.
@@ -90,13 +114,16 @@ void matchFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     // The pattern is the same for every row; it is decoded once and kept with the statement.
-    const auto* pattern = static_cast<const std::u32string*>(sqlite3_get_auxdata(ctx, 0));
-    std::u32string decoded;
+    const auto* pattern = static_cast<const Pattern*>(sqlite3_get_auxdata(ctx, 0));
+    std::optional<Pattern> local;
     if (!pattern) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        std::u32string decoded;
         toCodePoints(QString::fromUtf8(p, sqlite3_value_bytes(argv[0])), decoded);
-        sqlite3_set_auxdata(ctx, 0, new std::u32string(decoded), destroyPattern);
-        pattern = &decoded;
+        // SQLite may drop the kept copy at once; this call then works on its own.
+        local.emplace(decoded);
+        sqlite3_set_auxdata(ctx, 0, new Pattern(std::move(decoded)), destroyPattern);
+        pattern = &*local;
     }
     thread_local std::u32string s;
     for (int i = 1; i < argc; ++i) {
@@ -106,7 +133,7 @@ void matchFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (!t) continue;
         if (!quickUpper(t, len, s))
             toCodePoints(QString::fromUtf8(reinterpret_cast<const char*>(t), len).toUpper(), s);
-        if (likeMatch(s, *pattern)) {
+        if (pattern->matches(s)) {
             sqlite3_result_int(ctx, 1);
             return;
         }
