@@ -73,9 +73,13 @@ QString native(const QString& path)
 
 QString SqlFolder()
 {
-    const QString dir = ExeDir() + QStringLiteral("/SQL");
-    QDir().mkpath(dir);
-    return QFileInfo(dir).isDir() ? dir : ExeDir();
+    // Installed for every user, the program's folder is not writable: the user's home takes it.
+    for (const QString& base : {ExeDir(), HomeDir()}) {
+        const QString dir = base + QStringLiteral("/SQL");
+        QDir().mkpath(dir);
+        if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable()) return dir;
+    }
+    return HomeDir();
 }
 
 void ShowSqlWindow(const SqlContext& context, QWidget* parent)

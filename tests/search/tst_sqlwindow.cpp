@@ -87,6 +87,7 @@ private slots:
     void openFile();
     void saveFile();
     void entryShowsModally();
+    void sqlFolderInHomeWhenProgramFolderIsClosed();
 
 private:
     std::unique_ptr<Tfrm_SQL> window(bool withExport = true);
@@ -606,6 +607,24 @@ void TestSqlWindow::entryShowsModally()
     ShowSqlWindow(SqlContext{CatalogConnection(), {}});
     QVERIFY(seen);
     QCOMPARE(IniReadInt(QStringLiteral("frm_SQL"), QStringLiteral("Left"), 10), 123);
+}
+
+// Installed for every user, no folder can be made beside the program: the dialogs start in the
+// user's own SQL folder instead.
+void TestSqlWindow::sqlFolderInHomeWhenProgramFolderIsClosed()
+{
+    const QString notAFolder = m_dir.filePath(QStringLiteral("program"));
+    QFile blocker(notAFolder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetExeDirForTests(notAFolder);
+    const QString dir = SqlFolder();
+    const QString home = HomeDir();
+    SetExeDirForTests(m_dir.path());
+    QFile::remove(notAFolder);
+    QCOMPARE(dir, home + QStringLiteral("/SQL"));
+    QVERIFY(QFileInfo(dir).isDir());
+    QDir(dir).removeRecursively();
 }
 
 QTEST_MAIN(TestSqlWindow)
