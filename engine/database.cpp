@@ -37,12 +37,7 @@ sqlite3* rawHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-QString quoted(const QString& identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using Engine::Dialect::quoted;
 
 const char* kPrimarySuffix = "__primary";
 

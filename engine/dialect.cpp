@@ -337,4 +337,11 @@ QString tableName(const QString& name)
     return n.toLower();
 }
 
+QString quoted(const QString& identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
 } // namespace Engine::Dialect

@@ -18,5 +18,8 @@ QStringList splitStatements(const QString& script);
 // "Konyv.DB" -> "konyv"; names are case-insensitive, kept as lower case.
 QString tableName(const QString& name);
 
+// An identifier as SQL names it: in double quotes, a quote inside doubled.
+QString quoted(const QString& identifier);
+
 } // namespace Dialect
 } // namespace Engine

@@ -21,12 +21,7 @@ constexpr int kPageAfter = 90;
 constexpr int kCacheLimit = 6000;
 constexpr qsizetype kKeySetLimit = 2000000; // keys kept of views seen before, 16 MB
 
-QString quoted(const QString& identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using Engine::Dialect::quoted;
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 

@@ -15,12 +15,7 @@ using Engine::FieldType;
 
 namespace {
 
-QString quoted(const QString& identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using Engine::Dialect::quoted;
 
 // The statements of the rebuild are SQLite's own and must not pass the local dialect.
 QSqlQuery run(const QString& connection, const QString& sql, const QVariantMap& params = {})

@@ -3,6 +3,7 @@
 #include "codepagechoice.h"
 #include "database.h"
 #include "dberror.h"
+#include "dialect.h"
 #include "messages.h"
 #include "paradoxreader.h"
 #include "rawnames.h"
@@ -30,12 +31,7 @@ namespace {
 
 const QString kImportConnection = QStringLiteral("Lerovani_Upd_import");
 
-QString quoted(const QString& identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using Engine::Dialect::quoted;
 
 // A name the local SQL can carry without quotes, also inside its PRIMARY KEY clause.
 bool isPlainName(const QString& name)
