@@ -627,7 +627,7 @@ void Database::addIndex(const QString& name, const QString& table, const QString
                                      [&](const FieldInfo& fi) { return fi.name.compare(f, Qt::CaseInsensitive) == 0; });
         if (it == tableFields.end())
             throw DbError(QStringLiteral("A(z) %1 mező nem található a(z) %2 táblában.").arg(f, t));
-        const bool text = it->type == FieldType::String || it->type == FieldType::Memo;
+        const bool text = isTextType(it->type);
         cols.append(quoted(it->name) + (text && options.caseInsensitive ? QStringLiteral(" COLLATE HU") : QString()));
     }
     if (options.primary) {

@@ -23,8 +23,6 @@ constexpr qsizetype kKeySetLimit = 2000000; // keys kept of views seen before, 1
 
 using Engine::Dialect::quoted;
 
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
-
 } // namespace
 
 QVariant RowRef::value(const QString& field) const
@@ -729,7 +727,7 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
     const bool null = !value.isValid() || value.isNull();
     if (null) {
         cond = col + QStringLiteral(" IS NULL");
-    } else if (isText(f.type)) {
+    } else if (isTextType(f.type)) {
         const QString text = value.toString();
         if (options.partialKey) {
             // When the field is the last of the order, the rows from the search text on are the index's

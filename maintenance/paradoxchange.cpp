@@ -116,11 +116,6 @@ bool isTableConstraint(const QString& item)
     return re.match(item).hasMatch();
 }
 
-bool isTextType(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::Memo;
-}
-
 // What the copied value becomes on its way into the new column.
 QString convertExpression(const QString& column, FieldType from, FieldType to, int size)
 {

@@ -887,7 +887,7 @@ void Tfrm_Main::Edit1Change(const QString& text)
     try {
         const QString field = m_sortField[m_currentTab];
         const auto type = Tbl->field(field).type;
-        if (type == Engine::FieldType::String || type == Engine::FieldType::Memo)
+        if (Engine::isTextType(type))
             Tbl->locate(field, text, {true, true});
         else
             Tbl->locate(field, text);
