@@ -1,5 +1,6 @@
 #include "beall.h"
 #include "choosers.h"
+#include "modalwatch.h"
 #include "windowtitles.h"
 #include "database.h"
 #include "dbgrid.h"
@@ -36,44 +37,6 @@
 Q_DECLARE_METATYPE(TorzsKind)
 
 namespace {
-
-// The offscreen platform does not give the activation back to a window when a dialog over it closes,
-// as a desktop does; window shortcuts need an active window.
-void activate(QWidget* w)
-{
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-}
-
-// Runs fn on the modal window called name as soon as it is the active modal widget. A window that
-// fn leaves open (a failed check returns early) is closed with the cancel result, so no test waits.
-void whenShown(const QString& name, std::function<void(QDialog*)> fn, int timeoutMs = 5000,
-               bool mustAppear = true)
-{
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, name, fn, timeoutMs, mustAppear] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dlg && dlg->objectName() == name && dlg->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            activate(dlg);
-            fn(dlg);
-            if (dlg->isVisible()) dlg->reject();
-            return;
-        }
-        if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            if (!mustAppear) return;
-            QTest::qFail(qPrintable(QStringLiteral("%1 did not appear").arg(name)), __FILE__, __LINE__);
-            while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                open->reject();
-        }
-    });
-    timer->start(5);
-}
 
 // Key presses with any text, Hungarian letters outside Latin-1 included.
 void typeText(QWidget* w, const QString& text)

@@ -8,6 +8,7 @@
 #include "keres.h"
 #include "lista.h"
 #include "messagerecorder.h"
+#include "modalwatch.h"
 #include "schema.h"
 #include "settingsfile.h"
 #include "table.h"
@@ -35,40 +36,6 @@ using AzList = QList<int>;
 Q_DECLARE_METATYPE(AzList)
 
 namespace {
-
-void activate(QWidget* w)
-{
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-}
-
-// Runs fn on the modal window called name as soon as it is the active modal widget. A window that
-// fn leaves open (a failed check returns early) is closed with the cancel result, so no test waits.
-void whenShown(const QString& name, std::function<void(QDialog*)> fn, int timeoutMs = 5000)
-{
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, name, fn, timeoutMs] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dlg && dlg->objectName() == name && dlg->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            activate(dlg);
-            fn(dlg);
-            if (dlg->isVisible()) dlg->reject();
-            return;
-        }
-        if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            QTest::qFail(qPrintable(QStringLiteral("%1 did not appear").arg(name)), __FILE__, __LINE__);
-            while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                open->reject();
-        }
-    });
-    timer->start(5);
-}
 
 template <typename T> T* child(QWidget* w, const char* name)
 {

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "maker.h"
 #include "messagerecorder.h"
+#include "modalwatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,33 +30,6 @@
 #include <memory>
 
 namespace {
-
-// Runs fn on the modal window called name once it is the active modal widget; a window fn
-// leaves open is closed with the cancel result, so no test waits.
-void whenShown(const QString& name, std::function<void(QDialog*)> fn)
-{
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, name, fn] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dlg && dlg->objectName() == name && dlg->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            fn(dlg);
-            if (dlg->isVisible()) dlg->reject();
-            return;
-        }
-        if (clock->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            QTest::qFail(qPrintable(name + QStringLiteral(" did not appear")), __FILE__, __LINE__);
-            while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                open->reject();
-        }
-    });
-    timer->start(5);
-}
 
 // Takes what would be started or opened, in place of the desktop.
 struct ShellRecorder

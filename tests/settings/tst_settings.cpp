@@ -8,6 +8,7 @@
 #include "folderuse.h"
 #include "formpos.h"
 #include "messagerecorder.h"
+#include "modalwatch.h"
 #include "numbering.h"
 #include "schema.h"
 #include "settingsfile.h"
@@ -45,33 +46,6 @@
 #endif
 
 namespace {
-
-// Runs fn on the modal window called name as soon as it is the active modal widget; a window
-// fn leaves open is closed with the cancel result, so no test waits.
-void whenShown(const QString& name, std::function<void(QDialog*)> fn, int timeoutMs = 5000)
-{
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, name, fn, timeoutMs] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dlg && dlg->objectName() == name && dlg->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            fn(dlg);
-            if (dlg->isVisible()) dlg->reject();
-            return;
-        }
-        if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            QTest::qFail(qPrintable(QStringLiteral("%1 did not appear").arg(name)), __FILE__, __LINE__);
-            while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                open->reject();
-        }
-    });
-    timer->start(5);
-}
 
 void retype(QLineEdit* e, const QString& text)
 {

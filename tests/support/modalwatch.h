@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+inline void activate(QWidget* w)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+}
+
+// Runs fn on the modal window called name as soon as it is the active modal widget. A window that
+// fn leaves open (a failed check returns early) is closed with the cancel result, so no test waits.
+// A window that must appear and does not within timeoutMs fails the test.
+inline void whenShown(const QString& name, std::function<void(QDialog*)> fn, int timeoutMs = 5000,
+                      bool mustAppear = true)
+{
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, name, fn, timeoutMs, mustAppear] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dlg && dlg->objectName() == name && dlg->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            activate(dlg);
+            fn(dlg);
+            if (dlg->isVisible()) dlg->reject();
+            return;
+        }
+        if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            if (!mustAppear) return;
+            QTest::qFail(qPrintable(QStringLiteral("%1 did not appear").arg(name)), __FILE__, __LINE__);
+            while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                open->reject();
+        }
+    });
+    timer->start(5);
+}
