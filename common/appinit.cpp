@@ -1,7 +1,7 @@
-#include "appinit.h"
+#include "common/appinit.h"
 
-#include "folders.h"
-#include "maker.h"
+#include "common/folders.h"
+#include "common/maker.h"
 
 #include <QApplication>
 #include <QDir>

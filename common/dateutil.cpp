@@ -1,4 +1,4 @@
-#include "dateutil.h"
+#include "common/dateutil.h"
 
 int YearOfDate(QDate date)
 {

@@ -1,7 +1,7 @@
-#include "formpos.h"
+#include "common/formpos.h"
 
-#include "folders.h"
-#include "settingsfile.h"
+#include "common/folders.h"
+#include "common/settingsfile.h"
 
 #include <QFont>
 #include <QLayout>

@@ -1,7 +1,7 @@
-#include "settingsfile.h"
+#include "common/settingsfile.h"
 
-#include "folders.h"
-#include "textutil.h"
+#include "common/folders.h"
+#include "common/textutil.h"
 
 #include <QCryptographicHash>
 #include <QDir>

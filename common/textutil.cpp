@@ -1,6 +1,6 @@
-#include "textutil.h"
+#include "common/textutil.h"
 
-#include "convert.h"
+#include "common/convert.h"
 
 #include <QHash>
 

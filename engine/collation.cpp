@@ -1,4 +1,4 @@
-#include "collation.h"
+#include "engine/collation.h"
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>

@@ -1,8 +1,8 @@
-#include "database.h"
+#include "engine/database.h"
 
-#include "collation.h"
-#include "dberror.h"
-#include "dialect.h"
+#include "engine/collation.h"
+#include "engine/dberror.h"
+#include "engine/dialect.h"
 
 #include <QCoreApplication>
 #include <QDir>

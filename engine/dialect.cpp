@@ -1,6 +1,6 @@
-#include "dialect.h"
+#include "engine/dialect.h"
 
-#include "fieldtypes.h"
+#include "engine/fieldtypes.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "fieldtypes.h"
+#include "engine/fieldtypes.h"
 
-#include "dberror.h"
+#include "engine/dberror.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "folderuse.h"
+#include "engine/folderuse.h"
 
-#include "oslock.h"
+#include "engine/oslock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

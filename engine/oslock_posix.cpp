@@ -1,4 +1,4 @@
-#include "oslock.h"
+#include "engine/oslock.h"
 
 #include <QFile>
 

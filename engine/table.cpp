@@ -1,8 +1,8 @@
-#include "table.h"
+#include "engine/table.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "dialect.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/dialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

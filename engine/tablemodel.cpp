@@ -1,6 +1,6 @@
-#include "tablemodel.h"
+#include "engine/tablemodel.h"
 
-#include "table.h"
+#include "engine/table.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table.h"
+#include "engine/table.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

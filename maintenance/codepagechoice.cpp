@@ -1,7 +1,7 @@
-#include "codepagechoice.h"
+#include "maintenance/codepagechoice.h"
 
-#include "paradoxcodepage.h"
-#include "paradoxreader.h"
+#include "maintenance/paradox/paradoxcodepage.h"
+#include "maintenance/paradox/paradoxreader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "indexrebuild.h"
+#include "maintenance/indexrebuild.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "folderuse.h"
-#include "schema.h"
-#include "upgrade.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/folderuse.h"
+#include "schema/schema.h"
+#include "maintenance/upgrade.h"
 
 using Engine::Database;
 using Engine::DbError;

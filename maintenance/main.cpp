@@ -1,5 +1,5 @@
-#include "appinit.h"
-#include "updmain.h"
+#include "common/appinit.h"
+#include "maintenance/updmain.h"
 
 #include <QApplication>
 

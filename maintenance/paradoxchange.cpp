@@ -1,8 +1,8 @@
-#include "paradoxchange.h"
+#include "maintenance/paradoxchange.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "dialect.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/dialect.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

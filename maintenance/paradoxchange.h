@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fieldtypes.h"
+#include "engine/fieldtypes.h"
 
 #include <QObject>
 #include <QString>

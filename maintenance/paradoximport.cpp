@@ -1,13 +1,13 @@
-#include "paradoximport.h"
+#include "maintenance/paradoximport.h"
 
-#include "codepagechoice.h"
-#include "database.h"
-#include "dberror.h"
-#include "dialect.h"
-#include "messages.h"
-#include "paradoxreader.h"
-#include "rawnames.h"
-#include "textutil.h"
+#include "maintenance/codepagechoice.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/dialect.h"
+#include "common/messages.h"
+#include "maintenance/paradox/paradoxreader.h"
+#include "maintenance/paradox/rawnames.h"
+#include "common/textutil.h"
 
 #include <QDate>
 #include <QDateTime>

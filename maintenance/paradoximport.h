@@ -1,7 +1,7 @@
 #pragma once
 
-#include "paradoxtable.h"
-#include "progress.h"
+#include "maintenance/paradox/paradoxtable.h"
+#include "maintenance/progress.h"
 
 #include <QString>
 #include <QStringList>

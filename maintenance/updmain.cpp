@@ -1,15 +1,15 @@
-#include "updmain.h"
+#include "maintenance/updmain.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "folders.h"
-#include "folderuse.h"
-#include "indexrebuild.h"
-#include "messages.h"
-#include "paradoximport.h"
-#include "schema.h"
-#include "settingsfile.h"
-#include "upgrade.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "common/folders.h"
+#include "engine/folderuse.h"
+#include "maintenance/indexrebuild.h"
+#include "common/messages.h"
+#include "maintenance/paradoximport.h"
+#include "schema/schema.h"
+#include "common/settingsfile.h"
+#include "maintenance/upgrade.h"
 
 #include <QDir>
 #include <QPainter>

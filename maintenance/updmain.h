@@ -1,7 +1,7 @@
 #pragma once
 
-#include "folderuse.h"
-#include "progress.h"
+#include "engine/folderuse.h"
+#include "maintenance/progress.h"
 
 #include <QDialog>
 #include <QPixmap>

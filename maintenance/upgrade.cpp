@@ -1,11 +1,11 @@
-#include "upgrade.h"
+#include "maintenance/upgrade.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "folderuse.h"
-#include "messages.h"
-#include "paradoxchange.h"
-#include "schema.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/folderuse.h"
+#include "common/messages.h"
+#include "maintenance/paradoxchange.h"
+#include "schema/schema.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progress.h"
+#include "maintenance/progress.h"
 
 #include <QString>
 #include <QStringList>

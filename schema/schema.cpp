@@ -1,8 +1,8 @@
-#include "schema.h"
+#include "schema/schema.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "dialect.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/dialect.h"
 
 #include <QDir>
 #include <QFile>

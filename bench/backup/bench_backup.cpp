@@ -1,7 +1,7 @@
 // Backup of a database folder against Info-ZIP's "zip -9 -r" of the same folder, in the same run.
 // Usage: bench_backup [folder ...]   (default /tmp/cat100k, and /tmp/cat900k when it exists)
 // Targets: at most 1.2 x zip's time, an archive at most 1.05 x zip's size.
-#include "backup.h"
+#include "catalog/settings/backup.h"
 
 #include <QCoreApplication>
 #include <QDir>

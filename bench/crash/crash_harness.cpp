@@ -2,15 +2,15 @@
 // catalogue opens, the file is whole, every save a child saw go through is there, no two items
 // share an identifier, and konyv keeps every index. Run by hand:
 //   build/bin/crash_harness [seconds=120] [copies=2]
-#include "beall.h"
-#include "database.h"
-#include "dberror.h"
-#include "folders.h"
-#include "generator.h"
-#include "mainwindow.h"
-#include "messagerecorder.h"
-#include "schema.h"
-#include "table.h"
+#include "catalog/ui/beall.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "common/folders.h"
+#include "bench/generator/generator.h"
+#include "catalog/main/mainwindow.h"
+#include "common/messagerecorder.h"
+#include "schema/schema.h"
+#include "engine/table.h"
 
 #include <QApplication>
 #include <QDir>

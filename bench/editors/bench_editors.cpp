@@ -1,11 +1,11 @@
 // Opening an item editor over master tables of 5,000 rows each, and pressing OK.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_editors [rounds]
 
-#include "beall.h"
-#include "database.h"
-#include "editors.h"
-#include "schema.h"
-#include "table.h"
+#include "catalog/ui/beall.h"
+#include "engine/database.h"
+#include "catalog/editors/editors.h"
+#include "schema/schema.h"
+#include "engine/table.h"
 
 #include <QApplication>
 #include <QComboBox>

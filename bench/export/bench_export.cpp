@@ -1,15 +1,15 @@
 // Times the exports on a generated catalogue and compares each with sqlite3 -csv of the same rows.
 //   bench_export [database folder=/tmp/cat100k]
 // Make the folder once: build/bin/lerovani_gen /tmp/cat100k 100000
-#include "beall.h"
-#include "database.h"
-#include "dbgrid.h"
-#include "delimited.h"
-#include "gridhtml.h"
-#include "kindviews.h"
-#include "schema.h"
-#include "table.h"
-#include "xlsxexport.h"
+#include "catalog/ui/beall.h"
+#include "engine/database.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/export/delimited.h"
+#include "catalog/export/gridhtml.h"
+#include "catalog/main/kindviews.h"
+#include "schema/schema.h"
+#include "engine/table.h"
+#include "catalog/export/xlsxexport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "generator.h"
+#include "bench/generator/generator.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "schema.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "schema/schema.h"
 
 #include <QDate>
 #include <QRandomGenerator>

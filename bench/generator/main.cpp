@@ -1,5 +1,5 @@
-#include "dberror.h"
-#include "generator.h"
+#include "engine/dberror.h"
+#include "bench/generator/generator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // Times the catalogue window on a generated database: start-up to the first painted view,
 // tab switch, sort change and one search keystroke (each with its repaint), and memory.
 //   bench_main [items=100000] [database folder]
-#include "beall.h"
-#include "dbgrid.h"
-#include "folders.h"
-#include "generator.h"
-#include "mainwindow.h"
-#include "messagerecorder.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "common/folders.h"
+#include "bench/generator/generator.h"
+#include "catalog/main/mainwindow.h"
+#include "common/messagerecorder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "database.h"
-#include "dberror.h"
-#include "generator.h"
-#include "indexrebuild.h"
-#include "messagerecorder.h"
-#include "oldparadoxcatalog.h"
-#include "paradoximport.h"
-#include "upgrade.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "bench/generator/generator.h"
+#include "maintenance/indexrebuild.h"
+#include "common/messagerecorder.h"
+#include "tests/maintenance/oldparadoxcatalog.h"
+#include "maintenance/paradoximport.h"
+#include "maintenance/upgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // Times a publisher chooser over 5,000 rows of its group: opening it to the first paint of the grid,
 // and each keystroke of the search box to the repainted grid. Runs headless (offscreen).
 
-#include "beall.h"
-#include "choosers.h"
-#include "database.h"
-#include "dbgrid.h"
-#include "folders.h"
-#include "schema.h"
+#include "catalog/ui/beall.h"
+#include "catalog/masterdata/choosers.h"
+#include "engine/database.h"
+#include "catalog/ui/dbgrid.h"
+#include "common/folders.h"
+#include "schema/schema.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,7 +4,7 @@
 //   bench_paradox_mutation [random mutations per table, default 200] [seconds per file, default 10]
 //   LEROVANI_PARADOX_FIXTURES=<folder> to use other tables than the shared fixtures.
 
-#include "paradoxmutation.h"
+#include "tests/paradox/paradoxmutation.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

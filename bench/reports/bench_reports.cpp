@@ -1,12 +1,12 @@
-#include "database.h"
-#include "dberror.h"
-#include "dbgrid.h"
-#include "detailedlist.h"
-#include "generator.h"
-#include "gridreport.h"
-#include "reportview.h"
-#include "schema.h"
-#include "table.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/reports/detailedlist.h"
+#include "bench/generator/generator.h"
+#include "catalog/reports/gridreport.h"
+#include "catalog/reports/reportview.h"
+#include "schema/schema.h"
+#include "engine/table.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "database.h"
-#include "dberror.h"
-#include "groupedlist.h"
-#include "periodreports.h"
-#include "reportview.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "catalog/reports/groupedlist.h"
+#include "catalog/reports/periodreports.h"
+#include "catalog/reports/reportview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,14 +3,14 @@
 // Checks that the window finds exactly the rows of the plain query. Runs headless (offscreen).
 //   bench_search <folder> [kind] [--no-plain]   (--no-plain: the window only, rows not compared)
 
-#include "beall.h"
-#include "database.h"
-#include "dbgrid.h"
-#include "keres.h"
-#include "lista.h"
-#include "messagerecorder.h"
-#include "searchsql.h"
-#include "table.h"
+#include "catalog/ui/beall.h"
+#include "engine/database.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/search/keres.h"
+#include "catalog/search/lista.h"
+#include "common/messagerecorder.h"
+#include "catalog/search/searchsql.h"
+#include "engine/table.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

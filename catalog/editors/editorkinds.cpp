@@ -1,4 +1,4 @@
-#include "editorkinds.h"
+#include "catalog/editors/editorkinds.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
-#include "inpstr.h"
+#include "catalog/editors/inpstr.h"
 
-#include "beall.h"
-#include "editors.h"
-#include "formpos.h"
-#include "formutil.h"
+#include "catalog/ui/beall.h"
+#include "catalog/editors/editors.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

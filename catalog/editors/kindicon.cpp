@@ -1,7 +1,7 @@
-#include "kindicon.h"
+#include "catalog/editors/kindicon.h"
 
-#include "database.h"
-#include "dberror.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
 
 #include <QIcon>
 #include <QImageReader>

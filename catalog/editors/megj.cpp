@@ -1,14 +1,14 @@
-#include "megj.h"
+#include "catalog/editors/megj.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "dbgrid.h"
-#include "editors.h"
-#include "fieldlink.h"
-#include "formpos.h"
-#include "messages.h"
-#include "table.h"
-#include "waitcursor.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/editors/editors.h"
+#include "catalog/ui/fieldlink.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "engine/table.h"
+#include "catalog/ui/waitcursor.h"
 
 #include <QAction>
 #include <QDesktopServices>

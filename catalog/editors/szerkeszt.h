@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editorkinds.h"
-#include "editors.h"
+#include "catalog/editors/editorkinds.h"
+#include "catalog/editors/editors.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "delimited.h"
+#include "catalog/export/delimited.h"
 
-#include "convert.h"
-#include "textutil.h" // FromCodePage1250
+#include "common/convert.h"
+#include "common/textutil.h" // FromCodePage1250
 
 #include <QDate>
 #include <QDateTime>

@@ -1,14 +1,14 @@
-#include "dymo.h"
+#include "catalog/export/dymo.h"
 
-#include "beall.h"
-#include "database.h"
-#include "dberror.h"
-#include "exportfile.h"
-#include "folders.h"
-#include "formpos.h"
-#include "formutil.h"
-#include "messages.h"
-#include "settingsfile.h"
+#include "catalog/ui/beall.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "catalog/export/exportfile.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
+#include "common/messages.h"
+#include "common/settingsfile.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dymobatch.h"
+#include "catalog/export/dymobatch.h"
 
 #include <QDialog>
 

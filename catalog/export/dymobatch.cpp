@@ -1,6 +1,6 @@
-#include "dymobatch.h"
+#include "catalog/export/dymobatch.h"
 
-#include "textutil.h"
+#include "common/textutil.h"
 
 #include <QDir>
 #include <QStandardPaths>

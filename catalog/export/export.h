@@ -1,6 +1,6 @@
 #pragma once
 
 // What the main window and the free SQL window call.
-#include "dymo.h"      // PrintShelfLabel
-#include "grid2html.h" // ExportGridToHtml
-#include "hatarolt.h"  // ExportDelimited
+#include "catalog/export/dymo.h"      // PrintShelfLabel
+#include "catalog/export/grid2html.h" // ExportGridToHtml
+#include "catalog/export/hatarolt.h"  // ExportDelimited

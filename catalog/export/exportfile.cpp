@@ -1,4 +1,4 @@
-#include "exportfile.h"
+#include "catalog/export/exportfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "exportsource.h"
+#include "catalog/export/exportsource.h"
 
-#include "table.h"
+#include "engine/table.h"
 
 QString CatalogFieldLabel(const QString& field)
 {

@@ -1,15 +1,15 @@
-#include "grid2html.h"
+#include "catalog/export/grid2html.h"
 
-#include "beall.h"
-#include "dbgrid.h"
-#include "exportfile.h"
-#include "formpos.h"
-#include "formutil.h"
-#include "gridhtml.h"
-#include "mapimail.h"
-#include "messages.h"
-#include "table.h"
-#include "textutil.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/export/exportfile.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
+#include "catalog/export/gridhtml.h"
+#include "catalog/export/mapimail.h"
+#include "common/messages.h"
+#include "engine/table.h"
+#include "common/textutil.h"
 
 #include <QApplication>
 #include <QCheckBox>

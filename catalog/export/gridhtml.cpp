@@ -1,9 +1,9 @@
-#include "gridhtml.h"
+#include "catalog/export/gridhtml.h"
 
-#include "dbgrid.h"
-#include "table.h"
-#include "tablemodel.h"
-#include "textutil.h"
+#include "catalog/ui/dbgrid.h"
+#include "engine/table.h"
+#include "engine/tablemodel.h"
+#include "common/textutil.h"
 
 #include <QHeaderView>
 #include <QIODevice>

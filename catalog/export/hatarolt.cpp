@@ -1,13 +1,13 @@
-#include "hatarolt.h"
+#include "catalog/export/hatarolt.h"
 
-#include "beall.h"
-#include "exportfile.h"
-#include "folders.h"
-#include "formpos.h"
-#include "formutil.h"
-#include "messages.h"
-#include "table.h"
-#include "xlsxexport.h"
+#include "catalog/ui/beall.h"
+#include "catalog/export/exportfile.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
+#include "common/messages.h"
+#include "engine/table.h"
+#include "catalog/export/xlsxexport.h"
 
 #include <QApplication>
 #include <QCheckBox>

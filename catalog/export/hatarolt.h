@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delimited.h"
+#include "catalog/export/delimited.h"
 
 #include <QDialog>
 

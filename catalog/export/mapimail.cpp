@@ -1,4 +1,4 @@
-#include "mapimail.h"
+#include "catalog/export/mapimail.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "xlsxexport.h"
+#include "catalog/export/xlsxexport.h"
 
-#include "convert.h"
+#include "common/convert.h"
 
 #include <QDate>
 #include <QDateTime>

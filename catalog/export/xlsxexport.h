@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exportsource.h"
+#include "catalog/export/exportsource.h"
 
 #include <QList>
 

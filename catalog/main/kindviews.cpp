@@ -1,4 +1,4 @@
-#include "kindviews.h"
+#include "catalog/main/kindviews.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablemodel.h"
+#include "engine/tablemodel.h"
 
 #include <QKeySequence>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "lentdelegate.h"
+#include "catalog/main/lentdelegate.h"
 
-#include "folders.h"
-#include "tablemodel.h"
+#include "common/folders.h"
+#include "engine/tablemodel.h"
 
 #include <QApplication>
 #include <QPainter>

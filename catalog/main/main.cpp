@@ -1,6 +1,6 @@
-#include "appinit.h"
-#include "infowindows.h"
-#include "mainwindow.h"
+#include "common/appinit.h"
+#include "catalog/settings/infowindows.h"
+#include "catalog/main/mainwindow.h"
 
 #include <QApplication>
 #include <QLocale>

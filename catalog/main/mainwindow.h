@@ -1,8 +1,8 @@
 #pragma once
 
-#include "folderuse.h"
-#include "searchcontext.h"
-#include "table.h"
+#include "engine/folderuse.h"
+#include "catalog/search/searchcontext.h"
+#include "engine/table.h"
 
 #include <QHash>
 #include <QMainWindow>

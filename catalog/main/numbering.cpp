@@ -1,9 +1,9 @@
-#include "numbering.h"
+#include "catalog/main/numbering.h"
 
-#include "convert.h"
-#include "database.h"
-#include "dberror.h"
-#include "table.h"
+#include "common/convert.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/table.h"
 
 #include <QLocale>
 #include <QSet>

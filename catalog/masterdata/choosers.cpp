@@ -1,10 +1,10 @@
-#include "choosers.h"
+#include "catalog/masterdata/choosers.h"
 
-#include "dberror.h"
-#include "messages.h"
-#include "table.h"
-#include "torzsadat.h"
-#include "torzslist.h"
+#include "engine/dberror.h"
+#include "common/messages.h"
+#include "engine/table.h"
+#include "catalog/masterdata/torzsadat.h"
+#include "catalog/masterdata/torzslist.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "torzsadat.h"
+#include "catalog/masterdata/torzsadat.h"
 
-#include "beall.h"
-#include "formpos.h"
-#include "formutil.h"
+#include "catalog/ui/beall.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,14 +1,14 @@
-#include "torzseditor.h"
+#include "catalog/masterdata/torzseditor.h"
 
-#include "beall.h"
-#include "dberror.h"
-#include "fieldlink.h"
-#include "formpos.h"
-#include "formutil.h"
-#include "messages.h"
-#include "table.h"
-#include "torzslist.h"
-#include "waitcursor.h"
+#include "catalog/ui/beall.h"
+#include "engine/dberror.h"
+#include "catalog/ui/fieldlink.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
+#include "common/messages.h"
+#include "engine/table.h"
+#include "catalog/masterdata/torzslist.h"
+#include "catalog/ui/waitcursor.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "torzsmembers.h"
+#include "catalog/masterdata/torzsmembers.h"
 
 #include <QDialog>
 

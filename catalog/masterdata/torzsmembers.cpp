@@ -1,7 +1,7 @@
-#include "torzsmembers.h"
+#include "catalog/masterdata/torzsmembers.h"
 
-#include "torzseditor.h"
-#include "torzslist.h"
+#include "catalog/masterdata/torzseditor.h"
+#include "catalog/masterdata/torzslist.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "detailedlist.h"
+#include "catalog/reports/detailedlist.h"
 
-#include "dberror.h"
-#include "messages.h"
-#include "reportview.h"
-#include "table.h"
+#include "engine/dberror.h"
+#include "common/messages.h"
+#include "catalog/reports/reportview.h"
+#include "engine/table.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
-#include "gridreport.h"
+#include "catalog/reports/gridreport.h"
 
-#include "dberror.h"
-#include "messages.h"
-#include "reportview.h"
-#include "tablemodel.h"
+#include "engine/dberror.h"
+#include "common/messages.h"
+#include "catalog/reports/reportview.h"
+#include "engine/tablemodel.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
-#include "groupedlist.h"
+#include "catalog/reports/groupedlist.h"
 
-#include "beall.h"
-#include "choosers.h"
-#include "dberror.h"
-#include "formpos.h"
-#include "messages.h"
-#include "reportquery.h"
-#include "reportview.h"
+#include "catalog/ui/beall.h"
+#include "catalog/masterdata/choosers.h"
+#include "engine/dberror.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "catalog/reports/reportquery.h"
+#include "catalog/reports/reportview.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportmodel.h"
+#include "catalog/reports/reportmodel.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "periodreports.h"
+#include "catalog/reports/periodreports.h"
 
-#include "beall.h"
-#include "dberror.h"
-#include "formpos.h"
-#include "formutil.h"
-#include "messages.h"
-#include "reportquery.h"
-#include "reportview.h"
+#include "catalog/ui/beall.h"
+#include "engine/dberror.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
+#include "common/messages.h"
+#include "catalog/reports/reportquery.h"
+#include "catalog/reports/reportview.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
-#include "reportmodel.h"
+#include "catalog/reports/reportmodel.h"
 
-#include "maker.h"
-#include "table.h"
-#include "tablemodel.h"
+#include "common/maker.h"
+#include "engine/table.h"
+#include "engine/tablemodel.h"
 
 #include <QLocale>
 #include <QRegularExpression>

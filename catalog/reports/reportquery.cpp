@@ -1,9 +1,9 @@
-#include "reportquery.h"
+#include "catalog/reports/reportquery.h"
 
-#include "beall.h"
-#include "database.h"
-#include "dberror.h"
-#include "dialect.h"
+#include "catalog/ui/beall.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/dialect.h"
 
 #include <QSqlError>
 

@@ -1,8 +1,8 @@
-#include "reportview.h"
+#include "catalog/reports/reportview.h"
 
-#include "appinit.h"
-#include "formpos.h"
-#include "messages.h"
+#include "common/appinit.h"
+#include "common/formpos.h"
+#include "common/messages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>

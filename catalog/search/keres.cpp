@@ -1,15 +1,15 @@
-#include "keres.h"
+#include "catalog/search/keres.h"
 
-#include "beall.h"
-#include "dberror.h"
-#include "dbgrid.h"
-#include "formpos.h"
-#include "formutil.h"
-#include "messages.h"
-#include "schema.h"
-#include "searchsql.h"
-#include "table.h"
-#include "waitcursor.h"
+#include "catalog/ui/beall.h"
+#include "engine/dberror.h"
+#include "catalog/ui/dbgrid.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
+#include "common/messages.h"
+#include "schema/schema.h"
+#include "catalog/search/searchsql.h"
+#include "engine/table.h"
+#include "catalog/ui/waitcursor.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchcontext.h"
+#include "catalog/search/searchcontext.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "lista.h"
+#include "catalog/search/lista.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "dialect.h"
-#include "formpos.h"
-#include "messages.h"
-#include "table.h"
-#include "waitcursor.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/dialect.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "engine/table.h"
+#include "catalog/ui/waitcursor.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "searchsql.h"
+#include "catalog/search/searchsql.h"
 
-#include "database.h"
+#include "engine/database.h"
 
 #include <QSqlDriver>
 #include <QVariant>

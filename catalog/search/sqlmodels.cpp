@@ -1,7 +1,7 @@
-#include "sqlmodels.h"
+#include "catalog/search/sqlmodels.h"
 
-#include "dberror.h"
-#include "table.h"
+#include "engine/dberror.h"
+#include "engine/table.h"
 
 #include <QSqlError>
 #include <QSqlField>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fieldtypes.h"
-#include "tablemodel.h"
+#include "engine/fieldtypes.h"
+#include "engine/tablemodel.h"
 
 #include <QSqlQueryModel>
 

@@ -1,6 +1,6 @@
-#include "sqlrun.h"
+#include "catalog/search/sqlrun.h"
 
-#include "textutil.h"
+#include "common/textutil.h"
 
 #include <QStringDecoder>
 

@@ -1,14 +1,14 @@
-#include "sqlwindow.h"
+#include "catalog/search/sqlwindow.h"
 
-#include "beall.h"
-#include "database.h"
-#include "dberror.h"
-#include "folders.h"
-#include "formpos.h"
-#include "messages.h"
-#include "sqlmodels.h"
-#include "sqlrun.h"
-#include "table.h"
+#include "catalog/ui/beall.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "catalog/search/sqlmodels.h"
+#include "catalog/search/sqlrun.h"
+#include "engine/table.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>

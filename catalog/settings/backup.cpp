@@ -1,7 +1,7 @@
-#include "backup.h"
+#include "catalog/settings/backup.h"
 
-#include "database.h"
-#include "folderuse.h"
+#include "engine/database.h"
+#include "engine/folderuse.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
-#include "backupwindow.h"
+#include "catalog/settings/backupwindow.h"
 
-#include "backup.h"
-#include "folders.h"
-#include "messages.h"
+#include "catalog/settings/backup.h"
+#include "common/folders.h"
+#include "common/messages.h"
 
 #include <QCoreApplication>
 #include <QDate>

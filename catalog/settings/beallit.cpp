@@ -1,13 +1,13 @@
-#include "beallit.h"
+#include "catalog/settings/beallit.h"
 
-#include "beall.h"
-#include "dberror.h"
-#include "fieldlink.h"
-#include "folderdialog.h"
-#include "formpos.h"
-#include "formutil.h"
-#include "messages.h"
-#include "table.h"
+#include "catalog/ui/beall.h"
+#include "engine/dberror.h"
+#include "catalog/ui/fieldlink.h"
+#include "catalog/settings/folderdialog.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
+#include "common/messages.h"
+#include "engine/table.h"
 
 #include <QApplication>
 #include <QCheckBox>

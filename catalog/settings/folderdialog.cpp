@@ -1,4 +1,4 @@
-#include "folderdialog.h"
+#include "catalog/settings/folderdialog.h"
 
 #include <QFileDialog>
 

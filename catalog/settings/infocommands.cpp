@@ -1,9 +1,9 @@
-#include "infocommands.h"
+#include "catalog/settings/infocommands.h"
 
-#include "folders.h"
-#include "infowindows.h"
-#include "maker.h"
-#include "messages.h"
+#include "common/folders.h"
+#include "catalog/settings/infowindows.h"
+#include "common/maker.h"
+#include "common/messages.h"
 
 #include <QDesktopServices>
 #include <QDir>

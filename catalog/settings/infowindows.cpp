@@ -1,11 +1,11 @@
-#include "infowindows.h"
+#include "catalog/settings/infowindows.h"
 
-#include "beall.h"
-#include "folders.h"
-#include "formpos.h"
-#include "infocommands.h"
-#include "maker.h"
-#include "messages.h"
+#include "catalog/ui/beall.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "catalog/settings/infocommands.h"
+#include "common/maker.h"
+#include "common/messages.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -1,3 +1,3 @@
-#include "beall.h"
+#include "catalog/ui/beall.h"
 
 TBeall Beall;

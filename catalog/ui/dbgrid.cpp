@@ -1,6 +1,6 @@
-#include "dbgrid.h"
+#include "catalog/ui/dbgrid.h"
 
-#include "table.h"
+#include "engine/table.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

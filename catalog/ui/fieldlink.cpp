@@ -1,10 +1,10 @@
-#include "fieldlink.h"
+#include "catalog/ui/fieldlink.h"
 
-#include "dberror.h"
-#include "messages.h"
-#include "table.h"
-#include "tablemodel.h"
-#include "textutil.h"
+#include "engine/dberror.h"
+#include "common/messages.h"
+#include "engine/table.h"
+#include "engine/tablemodel.h"
+#include "common/textutil.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

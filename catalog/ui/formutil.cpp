@@ -1,11 +1,11 @@
-#include "formutil.h"
+#include "catalog/ui/formutil.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "dbgrid.h"
-#include "folders.h"
-#include "menustyle.h"
-#include "table.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "catalog/ui/dbgrid.h"
+#include "common/folders.h"
+#include "catalog/ui/menustyle.h"
+#include "engine/table.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "menustyle.h"
+#include "catalog/ui/menustyle.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "paradoxcodepage.h"
+#include "maintenance/paradox/paradoxcodepage.h"
 
-#include "codepagetables.h"
+#include "maintenance/paradox/codepagetables.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "paradoxformat.h"
+#include "maintenance/paradox/paradoxformat.h"
 
-#include "paradoxtable.h"
+#include "maintenance/paradox/paradoxtable.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "paradoxreader.h"
+#include "maintenance/paradox/paradoxreader.h"
 
-#include "paradoxcodepage.h"
-#include "paradoxformat.h"
+#include "maintenance/paradox/paradoxcodepage.h"
+#include "maintenance/paradox/paradoxformat.h"
 
 #include <QDir>
 #include <QFile>

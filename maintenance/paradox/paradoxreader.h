@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paradoxtable.h"
+#include "maintenance/paradox/paradoxtable.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "paradoxtable.h"
+#include "maintenance/paradox/paradoxtable.h"
 
 namespace Maintenance {
 

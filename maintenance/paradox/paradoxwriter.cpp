@@ -1,7 +1,7 @@
-#include "paradoxwriter.h"
+#include "maintenance/paradox/paradoxwriter.h"
 
-#include "paradoxcodepage.h"
-#include "paradoxformat.h"
+#include "maintenance/paradox/paradoxcodepage.h"
+#include "maintenance/paradox/paradoxformat.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "rawnames.h"
+#include "maintenance/paradox/rawnames.h"
 
 #include <QFile>
 

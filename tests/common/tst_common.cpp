@@ -1,13 +1,13 @@
-#include "convert.h"
-#include "dateutil.h"
-#include "folders.h"
-#include "appinit.h"
-#include "formpos.h"
-#include "messagerecorder.h"
-#include "messages.h"
-#include "settingsfile.h"
-#include "textutil.h"
-#include "windowtitles.h"
+#include "common/convert.h"
+#include "common/dateutil.h"
+#include "common/folders.h"
+#include "common/appinit.h"
+#include "common/formpos.h"
+#include "common/messagerecorder.h"
+#include "common/messages.h"
+#include "common/settingsfile.h"
+#include "common/textutil.h"
+#include "tests/support/windowtitles.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "beall.h"
-#include "choosers.h"
-#include "database.h"
-#include "dberror.h"
-#include "editors.h"
-#include "folders.h"
-#include "messagerecorder.h"
-#include "schema.h"
-#include "table.h"
+#include "catalog/ui/beall.h"
+#include "catalog/masterdata/choosers.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "catalog/editors/editors.h"
+#include "common/folders.h"
+#include "common/messagerecorder.h"
+#include "schema/schema.h"
+#include "engine/table.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,11 +1,11 @@
-#include "collation.h"
-#include "database.h"
-#include "dberror.h"
-#include "dialect.h"
-#include "folderuse.h"
-#include "foreignfile.h"
-#include "table.h"
-#include "tablemodel.h"
+#include "engine/collation.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/dialect.h"
+#include "engine/folderuse.h"
+#include "tests/support/foreignfile.h"
+#include "engine/table.h"
+#include "engine/tablemodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QDate>

@@ -1,6 +1,6 @@
-#include "database.h"
-#include "editorkinds.h"
-#include "generator.h"
+#include "engine/database.h"
+#include "catalog/editors/editorkinds.h"
+#include "bench/generator/generator.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

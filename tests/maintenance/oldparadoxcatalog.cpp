@@ -1,6 +1,6 @@
-#include "oldparadoxcatalog.h"
+#include "tests/maintenance/oldparadoxcatalog.h"
 
-#include "paradoxwriter.h"
+#include "maintenance/paradox/paradoxwriter.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Writes the old-format sample catalogue into the folder given on the command line,
 // normally tests/paradox/data/oldcatalog.
 
-#include "oldcatalog.h"
+#include "tests/paradox/oldcatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>

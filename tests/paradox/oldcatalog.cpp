@@ -1,6 +1,6 @@
-#include "oldcatalog.h"
+#include "tests/paradox/oldcatalog.h"
 
-#include "paradoxwriter.h"
+#include "maintenance/paradox/paradoxwriter.h"
 
 #include <QDate>
 #include <QDir>

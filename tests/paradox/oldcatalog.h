@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paradoxtable.h"
+#include "maintenance/paradox/paradoxtable.h"
 
 // A small catalogue as an older version of the program kept it in Paradox tables:
 // konyv with `az` as an autoincrement field, `tartalom` and `lista` as memos and none of

@@ -3,10 +3,10 @@
 // anything else, or no end at all, is a fault. Run in a child process by the tests and by
 // bench/paradox, so that a hang or crash is seen and not suffered.
 
-#include "database.h"
-#include "dberror.h"
-#include "paradoximport.h"
-#include "paradoxreader.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "maintenance/paradoximport.h"
+#include "maintenance/paradox/paradoxreader.h"
 
 #include <QCoreApplication>
 #include <QDir>

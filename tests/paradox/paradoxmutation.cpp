@@ -1,4 +1,4 @@
-#include "paradoxmutation.h"
+#include "tests/paradox/paradoxmutation.h"
 
 #include <QDir>
 #include <QFile>

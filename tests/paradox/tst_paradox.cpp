@@ -1,12 +1,12 @@
-#include "database.h"
-#include "messagerecorder.h"
-#include "oldcatalog.h"
-#include "paradoxcodepage.h"
-#include "paradoximport.h"
-#include "paradoxmutation.h"
-#include "paradoxreader.h"
-#include "paradoxwriter.h"
-#include "updmain.h"
+#include "engine/database.h"
+#include "common/messagerecorder.h"
+#include "tests/paradox/oldcatalog.h"
+#include "maintenance/paradox/paradoxcodepage.h"
+#include "maintenance/paradoximport.h"
+#include "tests/paradox/paradoxmutation.h"
+#include "maintenance/paradox/paradoxreader.h"
+#include "maintenance/paradox/paradoxwriter.h"
+#include "maintenance/updmain.h"
 
 #include <QDir>
 #include <QDirIterator>

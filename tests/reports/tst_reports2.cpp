@@ -1,11 +1,11 @@
-#include "choosers.h"
-#include "database.h"
-#include "groupedlist.h"
-#include "messagerecorder.h"
-#include "periodreports.h"
-#include "reportmodel.h"
-#include "reportview.h"
-#include "schema.h"
+#include "catalog/masterdata/choosers.h"
+#include "engine/database.h"
+#include "catalog/reports/groupedlist.h"
+#include "common/messagerecorder.h"
+#include "catalog/reports/periodreports.h"
+#include "catalog/reports/reportmodel.h"
+#include "catalog/reports/reportview.h"
+#include "schema/schema.h"
 
 #include <QApplication>
 #include <QDateEdit>

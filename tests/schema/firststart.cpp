@@ -1,9 +1,9 @@
 // Starts on a database folder the way the catalogue does, for the tests that start several
 // copies at once or kill one in the middle: "start <folder> <items>" says "ready", waits for
 // one line on its input, makes the database when there is none, opens it and saves items.
-#include "database.h"
-#include "dberror.h"
-#include "schema.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "schema/schema.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,7 +1,7 @@
-#include "database.h"
-#include "dberror.h"
-#include "schema.h"
-#include "table.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "schema/schema.h"
+#include "engine/table.h"
 
 #include <QDir>
 #include <QElapsedTimer>

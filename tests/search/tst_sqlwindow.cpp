@@ -1,13 +1,13 @@
-#include "beall.h"
-#include "database.h"
-#include "folders.h"
-#include "messagerecorder.h"
-#include "schema.h"
-#include "settingsfile.h"
-#include "sqlmodels.h"
-#include "sqlwindow.h"
-#include "table.h"
-#include "textutil.h"
+#include "catalog/ui/beall.h"
+#include "engine/database.h"
+#include "common/folders.h"
+#include "common/messagerecorder.h"
+#include "schema/schema.h"
+#include "common/settingsfile.h"
+#include "catalog/search/sqlmodels.h"
+#include "catalog/search/sqlwindow.h"
+#include "engine/table.h"
+#include "common/textutil.h"
 
 #include <Qsci/qsciscintilla.h>
 

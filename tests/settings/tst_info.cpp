@@ -1,12 +1,12 @@
-#include "appinit.h"
-#include "beall.h"
-#include "folders.h"
-#include "infocommands.h"
-#include "infowindows.h"
-#include "mainwindow.h"
-#include "maker.h"
-#include "messagerecorder.h"
-#include "modalwatch.h"
+#include "common/appinit.h"
+#include "catalog/ui/beall.h"
+#include "common/folders.h"
+#include "catalog/settings/infocommands.h"
+#include "catalog/settings/infowindows.h"
+#include "catalog/main/mainwindow.h"
+#include "common/maker.h"
+#include "common/messagerecorder.h"
+#include "tests/support/modalwatch.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,0 +1,216 @@
+#include "catalog/main/mainwindow.h"
+#include "catalog/main/mainwindowparts.h"
+
+#include "catalog/settings/backupwindow.h"
+#include "catalog/ui/beall.h"
+#include "catalog/settings/beallit.h"
+#include "common/convert.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/reports/detailedlist.h"
+#include "catalog/export/export.h"
+#include "catalog/editors/editors.h"
+#include "catalog/ui/fieldlink.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "catalog/ui/formutil.h"
+#include "catalog/reports/gridreport.h"
+#include "catalog/reports/groupedlist.h"
+#include "catalog/settings/infocommands.h"
+#include "catalog/settings/infowindows.h"
+#include "catalog/editors/kindicon.h"
+#include "catalog/search/keres.h"
+#include "catalog/main/kindviews.h"
+#include "catalog/search/lista.h"
+#include "catalog/main/lentdelegate.h"
+#include "common/messages.h"
+#include "catalog/main/numbering.h"
+#include "catalog/reports/periodreports.h"
+#include "schema/schema.h"
+#include "common/settingsfile.h"
+#include "catalog/search/sqlmodels.h"
+#include "catalog/search/sqlwindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+using namespace MainWindowParts;
+
+// ---------------------------------------------------------------- items and numbering
+
+void Tfrm_Main::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Engine::DbError& e) {
+        ShowError(e.message(), this);
+    } catch (const ConversionError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+QString Tfrm_Main::NextAzonosito()
+{
+    // The counter is stored at once, before the user has decided about the new item.
+    return TakeAzonosito(Database1.DatabaseName, Beall.NextLeltszam, Beall.LeltszamMaszk);
+}
+
+void Tfrm_Main::InsertNewItem(int kind)
+{
+    const QString t = NextAzonosito();
+    Tbl->insert();
+    Tbl->setValue(QStringLiteral("azonosito"), t);
+    Tbl->setValue(QStringLiteral("sorszam"),
+                  QueryInt(QStringLiteral("SELECT MAX(sorszam) FROM konyv WHERE tipus = ") + VarToIntStr(kind) +
+                               QStringLiteral(";"),
+                           0) +
+                      1);
+    Tbl->setValue(QStringLiteral("tipus"), kind);
+    for (const char* f : {"kiado", "kiadas", "targykor"})
+        Tbl->setValue(QString::fromLatin1(f), 0);
+    Tbl->setValue(QStringLiteral("polcon"), true);
+    for (const char* f : {"prgtipus", "mufaj", "minoseg"})
+        Tbl->setValue(QString::fromLatin1(f), 0);
+    Tbl->setValue(QStringLiteral("kotetszam"), 1);
+    for (const char* f : {"ar", "sorozat", "polc", "kolcsonzes"})
+        Tbl->setValue(QString::fromLatin1(f), 0);
+    Tbl->setValue(QStringLiteral("dat_beszerzes"), QDate::currentDate());
+}
+
+void Tfrm_Main::TblBeforePost()
+{
+    // Another copy may have saved an item with the same identifier since this one was numbered.
+    RenumberIfTaken(*Tbl, Beall.NextLeltszam, Beall.LeltszamMaszk);
+    if (VarToIntDef(Tbl->value(QStringLiteral("az")), 0) == 0)
+        Tbl->setValue(QStringLiteral("az"), QueryInt(QStringLiteral("SELECT MAX(az) FROM konyv;"), 0) + 1);
+}
+
+void Tfrm_Main::TblAfterPost()
+{
+    // Every save is its own committed transaction, so the row is already on disk.
+}
+
+void Tfrm_Main::aUjExecute()
+{
+    const int kind = currentKind();
+    if (!kind)
+        return;
+    EditorContext ctx{Tbl, [this](int k) { InsertNewItem(k); }};
+    try {
+        EditItem(kind, true, ctx, this);
+    } catch (...) {
+        Beall.NewItemStarted = true;
+        throw;
+    }
+    Beall.NewItemStarted = true;
+}
+
+void Tfrm_Main::aSzerkesztExecute()
+{
+    const int kind = currentKind();
+    if (!kind || Tbl->isEmpty())
+        return;
+    EditorContext ctx{Tbl, [this](int k) { InsertNewItem(k); }};
+    EditItem(kind, false, ctx, this);
+}
+
+void Tfrm_Main::aTorolExecute()
+{
+    if (!currentKind() || Tbl->isEmpty())
+        return;
+    if (AskConfirm(QStringLiteral("Valóban töröljem a tételt?"), QStringLiteral("Megerősítés"), this))
+        Tbl->remove();
+}
+
+void Tfrm_Main::aCsatoltExecute()
+{
+    if (!currentKind() || Tbl->isEmpty())
+        return;
+    ShowAttachments(*Tbl, this);
+}
+
+void Tfrm_Main::aKilepExecute() { close(); }
+
+// ---------------------------------------------------------------- lending
+
+void Tfrm_Main::aKolcsonadExecute()
+{
+    if (!currentKind() || Tbl->isEmpty())
+        return;
+    const QVariant polcon = Tbl->value(QStringLiteral("polcon"));
+    if (!VarIsNull(polcon) && !polcon.toBool()) {
+        ShowError(QStringLiteral("Ez a tétel már ki lett adva."), this);
+        return;
+    }
+    if (!AskConfirm(QStringLiteral("Valóban kölcsönadod a tételt?"), QStringLiteral("Megerősítés"), this))
+        return;
+    QString name;
+    const int size = Tbl->field(QStringLiteral("kolcsonadva")).size;
+    if (!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön?"), name, true,
+                   size > 0 ? size : -1, this))
+        return;
+    Tbl->edit();
+    Tbl->setValue(QStringLiteral("polcon"), false);
+    Tbl->setValue(QStringLiteral("kolcsonadva"), name);
+    Tbl->setValue(QStringLiteral("datum"), QDate::currentDate());
+    postKeepingChanges();
+}
+
+void Tfrm_Main::aVisszaveszExecute()
+{
+    if (!currentKind() || Tbl->isEmpty())
+        return;
+    const QVariant polcon = Tbl->value(QStringLiteral("polcon"));
+    if (!VarIsNull(polcon) && polcon.toBool()) {
+        ShowError(QStringLiteral("Ez a tétel nincs kölcsönadva"), this);
+        return;
+    }
+    if (!AskConfirm(QStringLiteral("Valóban visszaveszed a tételt?"), QStringLiteral("Megerősítés"), this))
+        return;
+    Tbl->edit();
+    Tbl->setValue(QStringLiteral("polcon"), true);
+    Tbl->setValue(QStringLiteral("kolcsonadva"), QVariant());
+    Tbl->setValue(QStringLiteral("datum"), QVariant());
+    postKeepingChanges();
+}
+
+void Tfrm_Main::postKeepingChanges()
+{
+    // A refused save (another copy holding the database) keeps the change until the user gives up.
+    for (;;) {
+        try {
+            Tbl->post();
+            return;
+        } catch (const Engine::DbError& e) {
+            Tbl->resumeRefused();
+            if (!AskConfirm(QStringLiteral("A mentés nem sikerült:\n%1\n\nPróbáljam újra?").arg(e.message()),
+                            QStringLiteral("Megerősítés"), this)) {
+                Tbl->cancel();
+                return;
+            }
+        }
+    }
+}
