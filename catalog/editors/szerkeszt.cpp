@@ -8,6 +8,7 @@
 #include "catalog/ui/fieldlink.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
+#include "catalog/editors/isbn.h"
 #include "catalog/editors/kindicon.h"
 #include "common/messages.h"
 #include "schema/schema.h"
@@ -232,6 +233,9 @@ void Tfrm_Szerk::buildWindow()
     DBMemo2 = makeMemo("TabSheet3", QStringLiteral("Lista"), QStringLiteral("lista"));
 
     auto* bottom = new QHBoxLayout;
+    // A wrong ISBN check digit is told beside the buttons, where it neither blocks nor moves anything.
+    if (auto* isbn = qobject_cast<QLineEdit*>(fieldWidget(QStringLiteral("isbn"))))
+        bottom->addWidget(InstallIsbnField(isbn), 1);
     bottom->addStretch(1);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDialog>
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -334,6 +336,9 @@ private slots:
     void authorAppendPastSize();
     void lineBreaksStoredAsCrLf();
     void attachmentLockedKeepsDialog();
+    void isbnCheckOnLeaving_data();
+    void isbnCheckOnLeaving();
+    void isbnConversionFromMenu();
 
 private:
     QTemporaryDir m_home;
@@ -1480,6 +1485,136 @@ void tst_Editors::attachmentLockedKeepsDialog()
                  QVariant(), {{QStringLiteral("k"), az}, {QStringLiteral("d"), path}})
                  .toString(),
              QStringLiteral("BORÍTÓ"));
+}
+
+void tst_Editors::isbnCheckOnLeaving_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    const auto row = [](const char* name, int kind, const char* text, const char* hint = "") {
+        QTest::newRow(name) << kind << QString::fromUtf8(text) << QString::fromUtf8(hint);
+    };
+    row("book, wrong ISBN-13", 1, "978-963-11-1234-5", "Hibás ISBN ellenőrző jegy (helyesen: 4)");
+    row("book, ISBN-10 with small x", 1, "0-8044-2957-x");
+    row("book, free text", 1, "kézirat, 1 példány");
+    row("sheet music, wrong old ISMN", 9, "M-2306-7118-6", "Hibás ISMN ellenőrző jegy (helyesen: 7)");
+    row("sheet music, 979-0 ISMN", 9, "979-0-2306-7118-7");
+}
+
+// Leaving the ISBN field tells a wrong check digit beside the buttons and in red, without a box,
+// without taking the focus back and without stopping the save.
+void tst_Editors::isbnCheckOnLeaving()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    Fixture fx;
+    MessageRecorder boxes;
+    bool checked = false;
+    const QString window = kind == 1 ? QStringLiteral("frm_Szerk_Konyv") : QStringLiteral("frm_Szerk_Kotta");
+    whenShown(window, [&](QWidget* w) {
+        auto* isbn = child<QLineEdit>(w, QStringLiteral("DBEdit12"));
+        auto* said = child<QLabel>(w, QStringLiteral("lblIsbnHiba"));
+        QVERIFY(isbn && said);
+        QVERIFY(said->isVisible());
+        typeInto(isbn, text);
+        QCOMPARE(said->text(), QString()); // nothing while typing
+        QTest::keyClick(isbn, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(focusName(), QStringLiteral("DBEdit3"));
+        QCOMPARE(said->text(), hint);
+        QCOMPARE(isbn->toolTip(), hint);
+        const QColor normalText = QApplication::palette(isbn).color(QPalette::Text);
+        QCOMPARE(isbn->palette().color(QPalette::Text) != normalText, !hint.isEmpty());
+        checked = true;
+        child<QPushButton>(w, QStringLiteral("Button1"))->click();
+    });
+    const int az = EditItem(kind, true, fx.ctx, nullptr);
+    QVERIFY(checked);
+    QVERIFY(az > 0);
+    QCOMPARE(fx.stored(az, QStringLiteral("isbn")).toString(), text.toUpper());
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+// The field's context menu converts between the lengths when the number is right and the result fits;
+// the result stands in the field as if typed: undoable, saved with the item.
+void tst_Editors::isbnConversionFromMenu()
+{
+    Fixture fx;
+    bool checked = false;
+    whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
+        auto* isbn = child<QLineEdit>(w, QStringLiteral("DBEdit12"));
+        auto* said = child<QLabel>(w, QStringLiteral("lblIsbnHiba"));
+        auto* to13 = child<QAction>(w, QStringLiteral("aIsbn13"));
+        auto* to10 = child<QAction>(w, QStringLiteral("aIsbn10"));
+        QVERIFY(isbn && said && to13 && to10);
+
+        typeInto(isbn, QStringLiteral("0-306-40615-3"));
+        QTest::keyClick(isbn, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(said->text(), QStringLiteral("Hibás ISBN ellenőrző jegy (helyesen: 2)"));
+        QVERIFY(!to13->isEnabled()); // a wrong number is not made to look right
+        QVERIFY(!to10->isEnabled());
+        // The hint follows the correction.
+        isbn->setFocus();
+        isbn->end(false);
+        QTest::keyClick(isbn, Qt::Key_Backspace);
+        QTest::keyClick(isbn, '2');
+        QCOMPARE(said->text(), QString());
+        QVERIFY(to13->isEnabled());
+        QVERIFY(!to10->isEnabled());
+
+        QStringList offered;
+        QTimer::singleShot(0, isbn, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                return;
+            }
+            for (QAction* a : menu->actions()) {
+                if (a == to13 || a == to10) {
+                    offered.append(a->text());
+                }
+            }
+            menu->setActiveAction(to13);
+            QTest::keyClick(menu, Qt::Key_Return);
+            if (menu->isVisible()) {
+                menu->close();
+            }
+        });
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4), isbn->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(isbn, &menuKey);
+        QCOMPARE(offered, QStringList({QStringLiteral("Átalakítás ISBN-13-ra"),
+                                       QStringLiteral("Átalakítás ISBN-10-re")}));
+        QCOMPARE(isbn->text(), QStringLiteral("978-0-306-40615-7"));
+        QVERIFY(!to13->isEnabled());
+        QVERIFY(to10->isEnabled());
+        QTest::keyClick(isbn, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(isbn->text(), QStringLiteral("0-306-40615-2"));
+        to13->trigger();
+        to10->trigger();
+        QCOMPARE(isbn->text(), QStringLiteral("0-306-40615-2"));
+
+        // The old and the 979-0 ISMN are offered under their own names.
+        typeInto(isbn, QStringLiteral("M-2306-7118-7"));
+        QCOMPARE(to13->text(), QStringLiteral("Átalakítás 979-0 kezdetű ISMN-re"));
+        to13->trigger();
+        QCOMPARE(isbn->text(), QStringLiteral("979-0-2306-7118-7"));
+        QCOMPARE(to10->text(), QStringLiteral("Átalakítás M kezdetű ISMN-re"));
+
+        // What would not fit the field is not offered, rather than cut.
+        typeInto(isbn, QStringLiteral("ISBN 963-11-1234-9"));
+        QVERIFY(!to13->isEnabled());
+        QVERIFY(to13->text().contains(QStringLiteral("nem férne el")));
+        typeInto(isbn, QStringLiteral("963111234-9"));
+        to13->trigger();
+        QCOMPARE(isbn->text(), QStringLiteral("978-963111234-4"));
+        checked = true;
+        child<QPushButton>(w, QStringLiteral("Button1"))->click();
+    });
+    const int az = EditItem(1, true, fx.ctx, nullptr);
+    QVERIFY(checked);
+    QCOMPARE(fx.stored(az, QStringLiteral("isbn")).toString(), QStringLiteral("978-963111234-4"));
 }
 
 QTEST_MAIN(tst_Editors)
