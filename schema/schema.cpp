@@ -123,15 +123,9 @@ const TableDef* table(const QString& name)
 const QList<Kind>& kinds()
 {
     static const QList<Kind> all = {
-        {1, QStringLiteral("Könyvek"), QStringLiteral("Könyvek")},
-        {2, QStringLiteral("CD-Programok"), QStringLiteral("CD-Programok")},
-        {3, QStringLiteral("CD-Zene"), QStringLiteral("CD-Zene")},
-        {4, QStringLiteral("CD-Video"), QStringLiteral("CD-Video")},
-        {5, QStringLiteral("Bakelit"), QStringLiteral("Bakelit")},
-        {6, QStringLiteral("VHS"), QStringLiteral("VHS")},
-        {7, QStringLiteral("Hangkazetta"), QStringLiteral("Hangkazetta")},
-        {8, QStringLiteral("DVD"), QStringLiteral("DVD")},
-        {9, QStringLiteral("Kották"), QStringLiteral("Kotta")},
+        {1, QStringLiteral("Könyvek")},     {2, QStringLiteral("CD-Programok")}, {3, QStringLiteral("CD-Zene")},
+        {4, QStringLiteral("CD-Video")},    {5, QStringLiteral("Bakelit")},      {6, QStringLiteral("VHS")},
+        {7, QStringLiteral("Hangkazetta")}, {8, QStringLiteral("DVD")},          {9, QStringLiteral("Kotta")},
     };
     return all;
 }

@@ -40,8 +40,7 @@ struct TableDef
 struct Kind
 {
     int tipus;
-    QString viewCaption; // caption of the kind's view
-    QString storedName;  // tipus_nev of a new database
+    QString storedName; // tipus_nev of a new database
 };
 
 // Every table, in the order a new database creates them.

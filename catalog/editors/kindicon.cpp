@@ -1,8 +1,10 @@
 #include "catalog/editors/kindicon.h"
 
+#include "catalog/core/kinds.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QPainter>
@@ -22,40 +24,40 @@ void drawDisc(QPainter& p, const QRectF& r, const QColor& face, const QColor& ri
     p.drawEllipse(c, r.width() / 9.0, r.width() / 9.0);
 }
 
+enum class Mark { Window, Note, Play, Layers };
+
 // A white mark on a disc's face, right of its hole, so that discs of different kinds differ in shape
 // as well as in colour.
-void discMark(QPainter& p, const QRectF& r, int kind)
+void discMark(QPainter& p, const QRectF& r, Mark mark)
 {
     const double s = r.width();
     const QPointF c = r.center();
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    switch (kind) {
-    case 2: // program: a small window
+    switch (mark) {
+    case Mark::Window: // program: a small window
         p.setPen(QPen(Qt::white, std::max(1.0, s / 16.0)));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(c.x() - s * 0.3, c.y() - s * 0.38, s * 0.6, s * 0.22));
         break;
-    case 3: { // music: a note
+    case Mark::Note: {
         p.drawEllipse(QPointF(c.x() + s * 0.14, c.y() + s * 0.28), s * 0.09, s * 0.07);
         p.setPen(QPen(Qt::white, std::max(1.0, s / 14.0)));
         p.drawLine(QPointF(c.x() + s * 0.22, c.y() + s * 0.27), QPointF(c.x() + s * 0.22, c.y() - s * 0.05));
         break;
     }
-    case 4: { // video: a play sign
+    case Mark::Play: {
         QPolygonF t;
         t << QPointF(c.x() + s * 0.16, c.y() - s * 0.4) << QPointF(c.x() + s * 0.16, c.y() - s * 0.16)
           << QPointF(c.x() + s * 0.36, c.y() - s * 0.28);
         p.drawPolygon(t);
         break;
     }
-    case 8: // DVD: two layers
+    case Mark::Layers:
         p.setPen(QPen(Qt::white, std::max(1.0, s / 14.0)));
         p.setBrush(Qt::NoBrush);
         p.drawArc(r.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12), 20 * 16, 100 * 16);
         p.drawArc(r.adjusted(s * 0.22, s * 0.22, -s * 0.22, -s * 0.22), 20 * 16, 100 * 16);
-        break;
-    default:
         break;
     }
 }
@@ -75,7 +77,92 @@ void drawReels(QPainter& p, const QRectF& box, const QColor& body, const QColor&
     p.drawEllipse(QPointF(win.left() + win.width() * 0.75, win.center().y()), rad, rad);
 }
 
-// Plain drawings, so the program needs no image files of uncertain licence.
+using Drawing = void (*)(QPainter& p, double s, const QRectF& disc);
+
+void drawBook(QPainter& p, double s, const QRectF&)
+{
+    p.setPen(QPen(QColor(60, 40, 20), s / 40.0));
+    p.setBrush(QColor(170, 60, 40));
+    p.drawRoundedRect(QRectF(s * 0.2, s * 0.08, s * 0.62, s * 0.84), s / 30.0, s / 30.0);
+    p.setBrush(QColor(120, 40, 25));
+    p.drawRect(QRectF(s * 0.2, s * 0.08, s * 0.1, s * 0.84));
+    p.setBrush(QColor(245, 235, 200));
+    p.drawRect(QRectF(s * 0.4, s * 0.22, s * 0.32, s * 0.14));
+}
+
+void drawVinyl(QPainter& p, double s, const QRectF& disc)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(25, 25, 25));
+    p.drawEllipse(disc);
+    p.setPen(QPen(QColor(80, 80, 80), s / 80.0));
+    p.setBrush(Qt::NoBrush);
+    for (double f : {0.36, 0.30, 0.24})
+        p.drawEllipse(disc.center(), s * f, s * f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 40, 40));
+    p.drawEllipse(disc.center(), s * 0.14, s * 0.14);
+    p.setBrush(Qt::white);
+    p.drawEllipse(disc.center(), s * 0.03, s * 0.03);
+}
+
+void drawSheetMusic(QPainter& p, double s, const QRectF&)
+{
+    p.setPen(QPen(QColor(90, 90, 90), std::max(1.0, s / 32.0)));
+    p.setBrush(QColor(255, 255, 245));
+    p.drawRect(QRectF(s * 0.1, s * 0.06, s * 0.8, s * 0.88));
+    p.setPen(QPen(Qt::black, std::max(0.8, s / 60.0)));
+    for (int i = 0; i < 5; ++i) {
+        const double y = s * (0.3 + i * 0.09);
+        p.drawLine(QPointF(s * 0.16, y), QPointF(s * 0.84, y));
+    }
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(s * 0.45, s * 0.615), s * 0.07, s * 0.05);
+    p.setPen(QPen(Qt::black, std::max(1.0, s / 30.0)));
+    p.drawLine(QPointF(s * 0.515, s * 0.61), QPointF(s * 0.515, s * 0.2));
+}
+
+// Plain drawings, so the program needs no image files of uncertain licence. The kinds name theirs.
+const QHash<QString, Drawing>& drawings()
+{
+    static const QHash<QString, Drawing> all = {
+        {QStringLiteral("book"), drawBook},
+        {QStringLiteral("program-disc"),
+         [](QPainter& p, double, const QRectF& disc) {
+             drawDisc(p, disc, QColor(40, 100, 200), QColor(20, 50, 110));
+             discMark(p, disc, Mark::Window);
+         }},
+        {QStringLiteral("music-disc"),
+         [](QPainter& p, double, const QRectF& disc) {
+             drawDisc(p, disc, QColor(220, 160, 0), QColor(120, 80, 0));
+             discMark(p, disc, Mark::Note);
+         }},
+        {QStringLiteral("video-disc"),
+         [](QPainter& p, double, const QRectF& disc) {
+             drawDisc(p, disc, QColor(30, 150, 60), QColor(10, 80, 30));
+             discMark(p, disc, Mark::Play);
+         }},
+        {QStringLiteral("vinyl"), drawVinyl},
+        {QStringLiteral("video-cassette"),
+         [](QPainter& p, double s, const QRectF&) {
+             drawReels(p, QRectF(s * 0.04, s * 0.18, s * 0.92, s * 0.64), QColor(40, 40, 40),
+                       QColor(150, 150, 150));
+         }},
+        {QStringLiteral("audio-cassette"),
+         [](QPainter& p, double s, const QRectF&) {
+             drawReels(p, QRectF(s * 0.08, s * 0.24, s * 0.84, s * 0.52), QColor(225, 90, 40),
+                       QColor(250, 235, 210));
+         }},
+        {QStringLiteral("dvd"),
+         [](QPainter& p, double, const QRectF& disc) {
+             drawDisc(p, disc, QColor(130, 50, 170), QColor(70, 20, 100));
+             discMark(p, disc, Mark::Layers);
+         }},
+        {QStringLiteral("sheet-music"), drawSheetMusic},
+    };
+    return all;
+}
+
 QPixmap drawnIcon(int kind, int size)
 {
     QPixmap pm(size, size);
@@ -84,75 +171,11 @@ QPixmap drawnIcon(int kind, int size)
     p.setRenderHint(QPainter::Antialiasing);
     const double s = size;
     const QRectF disc(s * 0.06, s * 0.06, s * 0.88, s * 0.88);
-    switch (kind) {
-    case 1: { // book: cover with a spine
-        p.setPen(QPen(QColor(60, 40, 20), s / 40.0));
-        p.setBrush(QColor(170, 60, 40));
-        p.drawRoundedRect(QRectF(s * 0.2, s * 0.08, s * 0.62, s * 0.84), s / 30.0, s / 30.0);
-        p.setBrush(QColor(120, 40, 25));
-        p.drawRect(QRectF(s * 0.2, s * 0.08, s * 0.1, s * 0.84));
-        p.setBrush(QColor(245, 235, 200));
-        p.drawRect(QRectF(s * 0.4, s * 0.22, s * 0.32, s * 0.14));
-        break;
-    }
-    case 2:
-        drawDisc(p, disc, QColor(40, 100, 200), QColor(20, 50, 110));
-        discMark(p, disc, kind);
-        break;
-    case 3:
-        drawDisc(p, disc, QColor(220, 160, 0), QColor(120, 80, 0));
-        discMark(p, disc, kind);
-        break;
-    case 4:
-        drawDisc(p, disc, QColor(30, 150, 60), QColor(10, 80, 30));
-        discMark(p, disc, kind);
-        break;
-    case 5: { // vinyl: black disc, grooves, red label
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(25, 25, 25));
-        p.drawEllipse(disc);
-        p.setPen(QPen(QColor(80, 80, 80), s / 80.0));
-        p.setBrush(Qt::NoBrush);
-        for (double f : {0.36, 0.30, 0.24})
-            p.drawEllipse(disc.center(), s * f, s * f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 40, 40));
-        p.drawEllipse(disc.center(), s * 0.14, s * 0.14);
-        p.setBrush(Qt::white);
-        p.drawEllipse(disc.center(), s * 0.03, s * 0.03);
-        break;
-    }
-    case 6:
-        drawReels(p, QRectF(s * 0.04, s * 0.18, s * 0.92, s * 0.64), QColor(40, 40, 40),
-                  QColor(150, 150, 150));
-        break;
-    case 7:
-        drawReels(p, QRectF(s * 0.08, s * 0.24, s * 0.84, s * 0.52), QColor(225, 90, 40),
-                  QColor(250, 235, 210));
-        break;
-    case 8:
-        drawDisc(p, disc, QColor(130, 50, 170), QColor(70, 20, 100));
-        discMark(p, disc, kind);
-        break;
-    case 9: { // sheet music: staff lines and a note
-        p.setPen(QPen(QColor(90, 90, 90), std::max(1.0, s / 32.0)));
-        p.setBrush(QColor(255, 255, 245));
-        p.drawRect(QRectF(s * 0.1, s * 0.06, s * 0.8, s * 0.88));
-        p.setPen(QPen(Qt::black, std::max(0.8, s / 60.0)));
-        for (int i = 0; i < 5; ++i) {
-            const double y = s * (0.3 + i * 0.09);
-            p.drawLine(QPointF(s * 0.16, y), QPointF(s * 0.84, y));
-        }
-        p.setBrush(Qt::black);
-        p.drawEllipse(QPointF(s * 0.45, s * 0.615), s * 0.07, s * 0.05);
-        p.setPen(QPen(Qt::black, std::max(1.0, s / 30.0)));
-        p.drawLine(QPointF(s * 0.515, s * 0.61), QPointF(s * 0.515, s * 0.2));
-        break;
-    }
-    default:
+    const Core::KindInfo* k = Core::FindKind(kind);
+    if (const Drawing draw = k ? drawings().value(k->icon) : nullptr)
+        draw(p, s, disc);
+    else
         drawDisc(p, disc, Qt::lightGray, Qt::darkGray);
-        break;
-    }
     return pm;
 }
 
@@ -161,6 +184,11 @@ QPixmap drawnIcon(int kind, int size)
 QPixmap KindPixmap(int kind, int size)
 {
     return drawnIcon(kind, size);
+}
+
+bool HasKindPicture(const QString& name)
+{
+    return drawings().contains(name);
 }
 
 QIcon KindIcon(int kind)

@@ -174,3 +174,9 @@ void ExportGridToHtml(DBGrid* grid, const QString& title, QWidget* parent)
     Tfrm_Grid2Html frm(grid, title, parent);
     if (frm.exec() == QDialog::Accepted) Beall.HtmlPath = QFileInfo(frm.Edit1->text()).absolutePath();
 }
+
+void ExportGridToHtml(const ViewContext& view)
+{
+    if (const Core::KindInfo* k = view.info())
+        ExportGridToHtml(view.grid, k->htmlTitle, view.window);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/ui/viewcontext.h"
+
 #include <QDialog>
 
 class DBGrid;
@@ -48,3 +50,5 @@ QString ProposedHtmlName(const QString& folder, const QString& title);
 
 // Opens the export window modally; after OK the next export of the run proposes the folder used.
 void ExportGridToHtml(DBGrid* grid, const QString& title, QWidget* parent = nullptr);
+// The view's grid under its kind's title.
+void ExportGridToHtml(const ViewContext& view);

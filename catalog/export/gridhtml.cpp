@@ -1,8 +1,9 @@
 #include "catalog/export/gridhtml.h"
 
+#include "catalog/core/displaytext.h"
 #include "catalog/ui/dbgrid.h"
 #include "engine/table.h"
-#include "engine/tablemodel.h"
+#include "catalog/ui/tablemodel.h"
 #include "common/textutil.h"
 
 #include <QHeaderView>
@@ -11,7 +12,7 @@
 QList<HtmlColumn> GridHtmlColumns(const DBGrid* grid)
 {
     QList<HtmlColumn> result;
-    const Engine::TableModel* model = grid->tableModel();
+    const TableModel* model = grid->tableModel();
     const Engine::Table* table = grid->table();
     if (!model || !table) return result;
     const QHeaderView* header = grid->horizontalHeader();
@@ -19,7 +20,7 @@ QList<HtmlColumn> GridHtmlColumns(const DBGrid* grid)
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (logical < 0 || logical >= model->columns().size() || header->isSectionHidden(logical)) continue;
-        const Engine::Column& c = model->columns()[logical];
+        const Core::Column& c = model->columns()[logical];
         const int field = table->fieldIndex(c.field);
         if (field < 0) continue;
         HtmlColumn h;
@@ -113,7 +114,7 @@ HtmlResult WriteGridHtmlTo(QIODevice* out, const QString& title, const QList<Htm
         for (const HtmlColumn& c : columns)
             line(QStringLiteral("    <td width=\"%1%\"><font face=\"Verdana\" size=\"1\">").arg(c.width) +
                  AlignPrefix(c.alignment) +
-                 HtmlText(Engine::TableModel::formatValue(source.value(row, c.field), c.format)) +
+                 HtmlText(Core::DisplayText(source.value(row, c.field), c.format)) +
                  QStringLiteral("</font></td>"));
         line(QStringLiteral("  </tr>"));
         ++result.records;

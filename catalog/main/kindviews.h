@@ -1,32 +1,24 @@
 #pragma once
 
-#include "engine/tablemodel.h"
+#include "catalog/core/kinds.h"
 
 #include <QKeySequence>
 #include <QList>
 #include <QString>
 
-// What each of the nine views shows: commands, tabs, grid columns, detail captions, titles.
-struct DetailField
-{
-    QString caption;
-    QStringList fields; // shown side by side ("kölcsönadva": borrower and date)
-};
+// The nine views of the main window, one per kind.
+using KindView = Core::KindInfo;
+using DetailField = Core::DetailField;
 
-struct KindView
+inline const QList<KindView>& kindViews()
 {
-    int tipus;
-    QString command;        // aKonyvek ...
-    QString commandCaption; // "Könyvek"
-    QKeySequence shortcut;
-    QString tabCaption;
-    int tabWidth;
-    QString panel, grid, detail; // p0, DBGrid1, PAlja0
-    QList<Engine::Column> columns;
-    QList<DetailField> details;
-    QString printTitle; // simple list report
-    QString htmlTitle;  // HTML export
-};
-
-const QList<KindView>& kindViews();
-inline QString kindFilter(int tipus) { return QStringLiteral("(tipus=%1)").arg(tipus); }
+    return Core::Kinds();
+}
+inline QKeySequence kindShortcut(const KindView& k)
+{
+    return QKeySequence(k.shortcut, QKeySequence::PortableText);
+}
+inline QString kindFilter(int tipus)
+{
+    return QStringLiteral("(tipus=%1)").arg(tipus);
+}

@@ -1,7 +1,7 @@
 #include "catalog/main/lentdelegate.h"
 
 #include "common/folders.h"
-#include "engine/tablemodel.h"
+#include "catalog/ui/tablemodel.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -33,7 +33,7 @@ CellColors LentCellColors(const QVariant& polcon, const QVariant& visszakell, bo
 
 CellColors LentRowDelegate::colorsFor(const QModelIndex& index, bool selected) const
 {
-    const auto* model = qobject_cast<const Engine::TableModel*>(index.model());
+    const auto* model = qobject_cast<const TableModel*>(index.model());
     if (!model || !model->table())
         return {};
     const Engine::Table* t = model->table();

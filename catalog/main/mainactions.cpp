@@ -25,7 +25,7 @@
 #include "catalog/search/lista.h"
 #include "catalog/main/lentdelegate.h"
 #include "common/messages.h"
-#include "catalog/main/numbering.h"
+#include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
@@ -137,11 +137,11 @@ void Tfrm_Main::createActions()
     m_kindGroup = new QActionGroup(this);
     m_kindGroup->setExclusive(true);
     for (const KindView& k : kindViews()) {
-        auto* a = new QAction(k.commandCaption, this);
+        auto* a = new QAction(k.caption, this);
         a->setObjectName(k.command);
-        a->setShortcut(k.shortcut);
-        a->setStatusTip(k.commandCaption);
-        a->setToolTip(k.commandCaption);
+        a->setShortcut(kindShortcut(k));
+        a->setStatusTip(k.caption);
+        a->setToolTip(k.caption);
         a->setCheckable(true);
         a->setIcon(KindIcon(k.tipus));
         // Until the tabs are built only the books' command is there; sheet music stays greyed when hidden.

@@ -1,36 +1,36 @@
 #include "catalog/main/mainwindow.h"
 #include "catalog/main/mainwindowparts.h"
 
-#include "catalog/settings/backupwindow.h"
-#include "catalog/ui/beall.h"
-#include "catalog/settings/beallit.h"
-#include "common/convert.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "catalog/reports/detailedlist.h"
-#include "catalog/export/export.h"
+#include "catalog/core/numbering.h"
 #include "catalog/editors/editors.h"
-#include "catalog/ui/fieldlink.h"
-#include "common/folders.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
+#include "catalog/editors/kindicon.h"
+#include "catalog/export/export.h"
+#include "catalog/main/kindviews.h"
+#include "catalog/main/lentdelegate.h"
+#include "catalog/reports/detailedlist.h"
 #include "catalog/reports/gridreport.h"
 #include "catalog/reports/groupedlist.h"
-#include "catalog/settings/infocommands.h"
-#include "catalog/settings/infowindows.h"
-#include "catalog/editors/kindicon.h"
-#include "catalog/search/keres.h"
-#include "catalog/main/kindviews.h"
-#include "catalog/search/lista.h"
-#include "catalog/main/lentdelegate.h"
-#include "common/messages.h"
-#include "catalog/main/numbering.h"
 #include "catalog/reports/periodreports.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
+#include "catalog/search/keres.h"
+#include "catalog/search/lista.h"
 #include "catalog/search/sqlmodels.h"
 #include "catalog/search/sqlwindow.h"
+#include "catalog/settings/backupwindow.h"
+#include "catalog/settings/beallit.h"
+#include "catalog/settings/infocommands.h"
+#include "catalog/settings/infowindows.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/fieldlink.h"
+#include "catalog/ui/formutil.h"
+#include "common/convert.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "common/settingsfile.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "schema/schema.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -61,20 +61,30 @@ using namespace MainWindowParts;
 
 // ---------------------------------------------------------------- reports and exports
 
+ViewContext Tfrm_Main::currentView()
+{
+    const int kind = currentKind();
+    return {Tbl,
+            kind,
+            kind ? m_sortField[m_currentTab] : QString(),
+            m_statusPanels.size() > 2 ? m_statusPanels[2]->text() : QString(),
+            currentGrid(),
+            this};
+}
+
 void Tfrm_Main::aNyomtatExecute()
 {
-    if (const int kind = currentKind())
-        Reports::ShowGridReport(currentGrid(), kindViews().at(kind - 1).printTitle, QStringLiteral("COUNT"));
+    if (currentKind()) Reports::ShowGridReport(currentView());
 }
 
 void Tfrm_Main::aReszletesExecute()
 {
-    if (const int kind = currentKind()) Reports::ShowDetailedList(this, Tbl, kind, m_statusPanels.at(2)->text(), false);
+    if (currentKind()) Reports::ShowDetailedList(currentView(), false);
 }
 
 void Tfrm_Main::aAktualisExecute()
 {
-    if (const int kind = currentKind()) Reports::ShowDetailedList(this, Tbl, kind, m_statusPanels.at(2)->text(), true);
+    if (currentKind()) Reports::ShowDetailedList(currentView(), true);
 }
 
 void Tfrm_Main::aNyomCsopExecute()
@@ -105,7 +115,7 @@ void Tfrm_Main::aExcelbeExecute()
 
 void Tfrm_Main::aHtmlExecute()
 {
-    if (const int kind = currentKind()) ExportGridToHtml(currentGrid(), kindViews().at(kind - 1).htmlTitle, this);
+    if (currentKind()) ExportGridToHtml(currentView());
 }
 
 void Tfrm_Main::aDymoExecute()
@@ -117,8 +127,14 @@ void Tfrm_Main::aDymoExecute()
 
 SearchContext Tfrm_Main::searchContext()
 {
-    return {Database1.DatabaseName, Tbl, Tbl->isEmpty() ? 0 : VarToIntDef(Tbl->value(QStringLiteral("tipus")), 0),
-            this, [](const GridPrintRequest& r) { Reports::ShowGridReport(r.grid, r.title, QString()); }, {}};
+    const ViewContext view = currentView();
+    // The search windows open on the kind of the current row, none in an empty view.
+    return {view.tbl->connectionName(),
+            view.tbl,
+            view.tbl->isEmpty() ? 0 : VarToIntDef(view.tbl->value(QStringLiteral("tipus")), 0),
+            view.window,
+            [](const GridPrintRequest& r) { Reports::ShowGridReport(r.grid, r.title, QString()); },
+            {}};
 }
 
 void Tfrm_Main::aKeresReszletExecute()
@@ -154,12 +170,30 @@ void Tfrm_Main::aKarbantartExecute()
     close();
 }
 
-void Tfrm_Main::aSugoExecute() { OpenHelp(this); }
-void Tfrm_Main::aHonlapExecute() { OpenMakerHomePage(this); }
-void Tfrm_Main::aLevelExecute() { MailToMaker(this); }
-void Tfrm_Main::aUjdonsagExecute() { ShowNews(this); }
-void Tfrm_Main::aFontosExecute() { ShowReadme(this); }
-void Tfrm_Main::aNevjegyExecute() { ShowNevjegy(this); }
+void Tfrm_Main::aSugoExecute()
+{
+    OpenHelp(this);
+}
+void Tfrm_Main::aHonlapExecute()
+{
+    OpenMakerHomePage(this);
+}
+void Tfrm_Main::aLevelExecute()
+{
+    MailToMaker(this);
+}
+void Tfrm_Main::aUjdonsagExecute()
+{
+    ShowNews(this);
+}
+void Tfrm_Main::aFontosExecute()
+{
+    ShowReadme(this);
+}
+void Tfrm_Main::aNevjegyExecute()
+{
+    ShowNevjegy(this);
+}
 
 // ---------------------------------------------------------------- free SQL
 

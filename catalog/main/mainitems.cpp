@@ -25,7 +25,8 @@
 #include "catalog/search/lista.h"
 #include "catalog/main/lentdelegate.h"
 #include "common/messages.h"
-#include "catalog/main/numbering.h"
+#include "catalog/core/items.h"
+#include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
@@ -82,22 +83,7 @@ void Tfrm_Main::InsertNewItem(int kind)
 {
     const QString t = NextAzonosito();
     Tbl->insert();
-    Tbl->setValue(QStringLiteral("azonosito"), t);
-    Tbl->setValue(QStringLiteral("sorszam"),
-                  QueryInt(QStringLiteral("SELECT MAX(sorszam) FROM konyv WHERE tipus = ") + VarToIntStr(kind) +
-                               QStringLiteral(";"),
-                           0) +
-                      1);
-    Tbl->setValue(QStringLiteral("tipus"), kind);
-    for (const char* f : {"kiado", "kiadas", "targykor"})
-        Tbl->setValue(QString::fromLatin1(f), 0);
-    Tbl->setValue(QStringLiteral("polcon"), true);
-    for (const char* f : {"prgtipus", "mufaj", "minoseg"})
-        Tbl->setValue(QString::fromLatin1(f), 0);
-    Tbl->setValue(QStringLiteral("kotetszam"), 1);
-    for (const char* f : {"ar", "sorozat", "polc", "kolcsonzes"})
-        Tbl->setValue(QString::fromLatin1(f), 0);
-    Tbl->setValue(QStringLiteral("dat_beszerzes"), QDate::currentDate());
+    FillNewItem(*Tbl, kind, t);
 }
 
 void Tfrm_Main::TblBeforePost()
@@ -105,7 +91,7 @@ void Tfrm_Main::TblBeforePost()
     // Another copy may have saved an item with the same identifier since this one was numbered.
     RenumberIfTaken(*Tbl, Beall.NextLeltszam, Beall.LeltszamMaszk);
     if (VarToIntDef(Tbl->value(QStringLiteral("az")), 0) == 0)
-        Tbl->setValue(QStringLiteral("az"), QueryInt(QStringLiteral("SELECT MAX(az) FROM konyv;"), 0) + 1);
+        Tbl->setValue(QStringLiteral("az"), NextAz(Tbl->connectionName()));
 }
 
 void Tfrm_Main::TblAfterPost()

@@ -25,7 +25,8 @@
 #include "catalog/search/lista.h"
 #include "catalog/main/lentdelegate.h"
 #include "common/messages.h"
-#include "catalog/main/numbering.h"
+#include "catalog/core/items.h"
+#include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
@@ -109,17 +110,10 @@ void Tfrm_Main::writeCounterBack()
     try {
         if (!Database1.Connected())
             Database1.Open();
-        TblBeallit->open();
-        if (!TblBeallit->isEmpty() && VarToIntDef(TblBeallit->value(QStringLiteral("leltszam")), 0) < Beall.NextLeltszam &&
-            Beall.NewItemStarted) {
-            TblBeallit->edit();
-            TblBeallit->setValue(QStringLiteral("leltszam"), Beall.NextLeltszam);
-            TblBeallit->post();
-        }
-        TblBeallit->close();
+        if (Beall.NewItemStarted)
+            WriteCounterBack(Database1.DatabaseName, Beall.NextLeltszam);
         Database1.Close();
     } catch (const Engine::DbError& e) {
-        TblBeallit->close();
         Database1.Close();
         ShowError(e.message(), this);
     }

@@ -15,6 +15,7 @@
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
+#include "catalog/ui/typeahead.h"
 #include "catalog/reports/gridreport.h"
 #include "catalog/reports/groupedlist.h"
 #include "catalog/settings/infocommands.h"
@@ -25,7 +26,7 @@
 #include "catalog/search/lista.h"
 #include "catalog/main/lentdelegate.h"
 #include "common/messages.h"
-#include "catalog/main/numbering.h"
+#include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
@@ -78,7 +79,8 @@ void Tfrm_Main::createViews()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(121);
     Edit1->installEventFilter(this);
-    connect(Edit1, &QLineEdit::textChanged, this, &Tfrm_Main::Edit1Change);
+    auto* typeAhead = new TypeAhead(Edit1, [this] { return currentGrid(); },
+                                    [this](const QString& text) { Edit1Change(text); });
     m_tabCaption = new QLabel(panel2);
     m_tabCaption->setObjectName(QStringLiteral("lblTabCaption"));
     m_tabCaption->setTextFormat(Qt::PlainText);
@@ -102,7 +104,7 @@ void Tfrm_Main::createViews()
         pv->setContentsMargins(0, 0, 0, 0);
         auto* grid = new DBGrid(panel);
         grid->setObjectName(k.grid);
-        grid->setKeyPressHandler([this](QKeyEvent* e) { return DBGrid1KeyPress(e); });
+        typeAhead->watch(grid);
         connect(grid, &DBGrid::titleClicked, this, [this, grid](int c) { DBGrid1TitleClick(grid, c); });
         connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
             if (QAction* a = m_actions.value(QStringLiteral("aSzerkeszt")); a && a->isEnabled())
@@ -295,7 +297,7 @@ void Tfrm_Main::TabSet1Change(int n)
         throw;
     }
     Tbl->endUpdate();
-    if (Engine::TableModel* m = m_grids[kind - 1]->tableModel())
+    if (TableModel* m = m_grids[kind - 1]->tableModel())
         m->setSleeping(false);
     {
         const QSignalBlocker b(TabSet1);
@@ -332,7 +334,7 @@ void Tfrm_Main::DBGrid1TitleClick(DBGrid* grid, int column)
 {
     if (!grid->tableModel() || m_currentTab < 0)
         return;
-    const Engine::Column& c = grid->tableModel()->columns().value(column);
+    const Core::Column& c = grid->tableModel()->columns().value(column);
     guarded([&] { SetSortOrder(c.field, c.title, m_currentTab); });
 }
 
@@ -350,37 +352,6 @@ void Tfrm_Main::Edit1Change(const QString& text)
     } catch (const Engine::DbError&) {
         // A text that cannot be compared with the column is ignored.
     }
-}
-
-bool Tfrm_Main::Edit1KeyDown(QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (DBGrid* g = currentGrid())
-            g->setFocus();
-        return true;
-    default: return false;
-    }
-}
-
-bool Tfrm_Main::DBGrid1KeyPress(QKeyEvent* e)
-{
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const QString t = e->text().toLower();
-    if (t.size() != 1)
-        return false;
-    const QChar c = t[0];
-    static const QString hungarian = QStringLiteral("áéíóöőúüű");
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || hungarian.contains(c)))
-        return false;
-    Edit1->setFocus();
-    Edit1->setText(QString(c));
-    Edit1->setCursorPosition(1);
-    return true;
 }
 
 void Tfrm_Main::TblAfterScroll()
@@ -413,8 +384,6 @@ bool Tfrm_Main::isCommandShortcut(const QKeySequence& keys) const
 
 bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit1 && event->type() == QEvent::KeyPress)
-        return Edit1KeyDown(static_cast<QKeyEvent*>(event));
     // The commands' shortcuts win over the search box's own editing keys (Ctrl+E, Ctrl+H, Ctrl+Del).
     if (watched == Edit1 && event->type() == QEvent::ShortcutOverride &&
         isCommandShortcut(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) {
@@ -469,7 +438,7 @@ void Tfrm_Main::FormResize()
     }
     const int w = frameGeometry().width() - 50;
     for (int i = 0; i < m_grids.size(); ++i) {
-        const QList<Engine::Column>& cols = kindViews()[i].columns;
+        const QList<Core::Column>& cols = kindViews()[i].columns;
         for (int c = 0; c < cols.size(); ++c)
             m_grids[i]->setColumnWidth(c, static_cast<int>(std::nearbyint(w * cols[c].share)));
     }

@@ -25,7 +25,7 @@
 #include "catalog/search/lista.h"
 #include "catalog/main/lentdelegate.h"
 #include "common/messages.h"
-#include "catalog/main/numbering.h"
+#include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"

@@ -2,6 +2,7 @@
 
 #include "engine/folderuse.h"
 #include "catalog/search/searchcontext.h"
+#include "catalog/ui/viewcontext.h"
 #include "engine/table.h"
 
 #include <QHash>
@@ -57,6 +58,8 @@ public:
     int kindAtTab(int tab) const; // tipus shown at a tab position, 0 when none
     QString statusText(int panel) const;
     QString sortField(int tab) const { return tab >= 0 && tab < 9 ? m_sortField[tab] : QString(); }
+    // The view on screen, as the commands hand it to the features.
+    ViewContext currentView();
 
     // Operations used by other windows.
     void InsertNewItem(int kind);
@@ -127,8 +130,6 @@ private:
     void TblAfterPost();
     void TblAfterScroll();
     void Edit1Change(const QString& text);
-    bool Edit1KeyDown(QKeyEvent* e);
-    bool DBGrid1KeyPress(QKeyEvent* e);
     void DBGrid1TitleClick(DBGrid* grid, int column);
     void ShowHintText(const QString& hint);
     void FormResize();

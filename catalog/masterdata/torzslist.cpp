@@ -8,6 +8,7 @@
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
+#include "catalog/ui/typeahead.h"
 #include "common/messages.h"
 #include "engine/table.h"
 #include "catalog/masterdata/torzseditor.h"
@@ -46,14 +47,6 @@ QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QStyle* st
 {
     const QIcon icon = CommandIcon(QString::fromLatin1(name));
     return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-// The characters that, typed into the grid, start the search.
-bool startsSearch(QChar c)
-{
-    static const QString hungarian = QStringLiteral("áéíóőöúűü");
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || hungarian.contains(c);
 }
 
 } // namespace
@@ -124,7 +117,7 @@ TorzsListWindow::TorzsListWindow(TorzsKind kind, QWidget* parent)
 
     DBGrid1 = new DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    QList<Engine::Column> columns;
+    QList<Core::Column> columns;
     if (m_member.isSzakjel())
         columns = {{m_member.keyField, QStringLiteral("szakjel"), 0.33, QString()},
                    {m_member.nameField, QStringLiteral("megnevezés"), 0.67, QString()}};
@@ -168,13 +161,14 @@ TorzsListWindow::TorzsListWindow(TorzsKind kind, QWidget* parent)
     if (aKeres) connect(aKeres, &QAction::triggered, this, &TorzsListWindow::aKeresExecute);
     connect(aElfogad, &QAction::triggered, this, &TorzsListWindow::aElfogadExecute);
     connect(aBezar, &QAction::triggered, this, &TorzsListWindow::aBezarExecute);
-    connect(Edit1, &QLineEdit::textChanged, this, &TorzsListWindow::Edit1Change);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TorzsListWindow::DBGrid1DblClick);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
     connect(Tbl, &Engine::Table::afterScroll, this, &TorzsListWindow::TblAfterScroll);
-    DBGrid1->setKeyPressHandler([this](QKeyEvent* e) { return DBGrid1KeyPress(e); });
     Edit1->installEventFilter(this);
+    auto* typeAhead = new TypeAhead(Edit1, [this] { return DBGrid1; },
+                                    [this](const QString& text) { Edit1Change(text); });
+    typeAhead->watch(DBGrid1);
     DBGrid1->installEventFilter(this);
 }
 
@@ -258,8 +252,6 @@ bool TorzsListWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == Edit1) {
         if (event->type() == QEvent::FocusIn) {
             Edit1->selectAll();
-        } else if (event->type() == QEvent::KeyPress) {
-            if (Edit1KeyDown(static_cast<QKeyEvent*>(event))) return true;
         } else if (event->type() == QEvent::ShortcutOverride) {
             // The line edit would take Ctrl+Delete for deleting a word; here it deletes the row.
             auto* ke = static_cast<QKeyEvent*>(event);
@@ -298,32 +290,6 @@ void TorzsListWindow::Edit1Change(const QString& text)
     } catch (const Engine::DbError& e) {
         ShowError(e.message(), this);
     }
-}
-
-bool TorzsListWindow::Edit1KeyDown(QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        DBGrid1->setFocus(Qt::OtherFocusReason);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TorzsListWindow::DBGrid1KeyPress(QKeyEvent* e)
-{
-    const QString typed = e->text().toLower();
-    if (typed.size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ||
-        !startsSearch(typed[0]))
-        return false;
-    Edit1->setFocus(Qt::OtherFocusReason);
-    Edit1->setText(typed);
-    Edit1->setCursorPosition(1);
-    return true;
 }
 
 void TorzsListWindow::DBGrid1DblClick()

@@ -60,8 +60,6 @@ protected:
 private:
     void FormShow();
     void Edit1Change(const QString& text);
-    bool Edit1KeyDown(QKeyEvent* e);
-    bool DBGrid1KeyPress(QKeyEvent* e);
     void DBGrid1DblClick();
     void DBGrid1Resize();
     void TblAfterScroll();

@@ -280,3 +280,8 @@ void Reports::ShowDetailedList(QWidget* owner, Engine::Table* tbl, int kind, con
         ShowError(QStringLiteral("A lista nem nyomtatható.\n") + e.message(), owner);
     }
 }
+
+void Reports::ShowDetailedList(const ViewContext& view, bool currentItemOnly)
+{
+    ShowDetailedList(view.window, view.tbl, view.kind, view.sortText, currentItemOnly);
+}

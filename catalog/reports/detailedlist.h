@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/reports/reportmodel.h"
+#include "catalog/ui/viewcontext.h"
 
 class QWidget;
 
@@ -51,5 +52,6 @@ ReportDef buildDetailedList(int kind, const QString& sortCaption);
 // view its filter and current item back afterwards, whatever happens.
 void ShowDetailedList(QWidget* owner, Engine::Table* tbl, int kind, const QString& sortCaption,
                       bool currentItemOnly);
+void ShowDetailedList(const ViewContext& view, bool currentItemOnly);
 
 } // namespace Reports

@@ -3,7 +3,8 @@
 #include "engine/dberror.h"
 #include "common/messages.h"
 #include "catalog/reports/reportview.h"
-#include "engine/tablemodel.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/tablemodel.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -46,7 +47,7 @@ public:
         const int c = m_column.value(field, -1);
         if (c < 0) return QVariant();
         const QModelIndex i = m_model->index(m_row, c);
-        if (qobject_cast<Engine::TableModel*>(m_model)) return i.data(Engine::TableModel::FieldValueRole);
+        if (qobject_cast<TableModel*>(m_model)) return i.data(TableModel::FieldValueRole);
         return i.data(Qt::DisplayRole);
     }
 
@@ -132,7 +133,7 @@ QList<GridColumn> gridColumns(const QTableView* grid)
     QList<GridColumn> out;
     QAbstractItemModel* model = grid->model();
     if (!model) return out;
-    auto* tm = qobject_cast<Engine::TableModel*>(model);
+    auto* tm = qobject_cast<TableModel*>(model);
     auto* qm = qobject_cast<QSqlQueryModel*>(model);
     for (int c : logicalOrder(grid)) {
         GridColumn g;
@@ -169,6 +170,12 @@ void ShowGridReport(QTableView* grid, const QString& title, const QString& sumFi
         ShowError(QStringLiteral("A lista nem nyomtatható.\n") + e.message(),
                   grid ? grid->window() : nullptr);
     }
+}
+
+void ShowGridReport(const ViewContext& view)
+{
+    if (const Core::KindInfo* k = view.info())
+        ShowGridReport(view.grid, k->printTitle, QStringLiteral("COUNT"));
 }
 
 } // namespace Reports

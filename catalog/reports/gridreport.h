@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/reports/reportmodel.h"
+#include "catalog/ui/viewcontext.h"
 
 class QTableView;
 class QWidget;
@@ -29,5 +30,7 @@ QList<GridColumn> gridColumns(const QTableView* grid);
 
 // Builds the grid print of the grid's rows and shows it in the preview.
 void ShowGridReport(QTableView* grid, const QString& title, const QString& sumField);
+// The print of the view's grid under its kind's title, counting the rows.
+void ShowGridReport(const ViewContext& view);
 
 } // namespace Reports

@@ -1,8 +1,9 @@
 #include "catalog/reports/reportmodel.h"
 
+#include "catalog/core/displaytext.h"
 #include "common/maker.h"
 #include "engine/table.h"
-#include "engine/tablemodel.h"
+#include "catalog/ui/tablemodel.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -133,7 +134,7 @@ QString displayText(const QVariant& value, const QString& format)
         const double d = value.toDouble(&ok);
         return ok ? grouped(d) : oneLine(value.toString());
     }
-    return oneLine(Engine::TableModel::formatValue(value, format));
+    return oneLine(Core::DisplayText(value, format));
 }
 
 bool looksLikeHtml(const QString& text)

@@ -1,5 +1,6 @@
 #include "catalog/search/sqlmodels.h"
 
+#include "catalog/core/displaytext.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
 
@@ -85,17 +86,17 @@ QVariant SqlQueryResult::data(const QModelIndex& index, int role) const
     if (m_fields.value(index.column()).type == Engine::FieldType::Blob ||
         raw.typeId() == QMetaType::QByteArray)
         return raw.isNull() ? QVariant() : QVariant(QStringLiteral("(bináris adat)"));
-    return Engine::TableModel::formatValue(converted(index.column(), raw), QString());
+    return Core::DisplayText(converted(index.column(), raw));
 }
 
 SqlTableModel::SqlTableModel(Engine::Table* table, QObject* parent)
-    : Engine::TableModel(table, columnsOf(table), parent)
+    : TableModel(table, columnsOf(table), parent)
 {
 }
 
-QList<Engine::Column> SqlTableModel::columnsOf(const Engine::Table* table)
+QList<Core::Column> SqlTableModel::columnsOf(const Engine::Table* table)
 {
-    QList<Engine::Column> out;
+    QList<Core::Column> out;
     for (const Engine::FieldInfo& f : table->fields())
         if (!f.calculated) out.append({f.name, f.name, 0.0, {}});
     return out;
@@ -105,7 +106,7 @@ int SqlTableModel::rowCount(const QModelIndex& parent) const
 {
     // A table changed or dropped behind the cursor must not take the window down while it paints.
     try {
-        return Engine::TableModel::rowCount(parent);
+        return TableModel::rowCount(parent);
     } catch (const Engine::DbError&) {
         return 0;
     }
@@ -124,10 +125,10 @@ QVariant SqlTableModel::data(const QModelIndex& index, int role) const
         if ((role == Qt::DisplayRole || role == Qt::EditRole || role == FieldValueRole) &&
             editingRow(index.row())) {
             const QVariant v = table()->value(columnField(index.column()));
-            return role == FieldValueRole ? v : QVariant(formatValue(v, QString()));
+            return role == FieldValueRole ? v : QVariant(Core::DisplayText(v));
         }
-        if (role == Qt::EditRole) return Engine::TableModel::data(index, Qt::DisplayRole);
-        return Engine::TableModel::data(index, role);
+        if (role == Qt::EditRole) return TableModel::data(index, Qt::DisplayRole);
+        return TableModel::data(index, role);
     } catch (const Engine::DbError&) {
         return QVariant();
     }
@@ -135,7 +136,7 @@ QVariant SqlTableModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags SqlTableModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags f = Engine::TableModel::flags(index);
+    Qt::ItemFlags f = TableModel::flags(index);
     if (index.isValid()) f |= Qt::ItemIsEditable;
     return f;
 }
@@ -194,7 +195,7 @@ bool SqlTableModel::setData(const QModelIndex& index, const QVariant& value, int
         }
         if (!t->isEditing()) {
             // An unchanged cell is not a change: nothing is written.
-            if (Engine::TableModel::data(index, Qt::DisplayRole).toString() == value.toString()) return false;
+            if (TableModel::data(index, Qt::DisplayRole).toString() == value.toString()) return false;
             t->moveTo(index.row());
             t->edit();
         }

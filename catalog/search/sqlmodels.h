@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/fieldtypes.h"
-#include "engine/tablemodel.h"
+#include "catalog/ui/tablemodel.h"
 
 #include <QSqlQueryModel>
 
@@ -38,7 +38,7 @@ private:
 // The table mode's grid model: every field of the table; a changed cell is posted into the table
 // at once. A change the database refuses stays in the row, shown as typed, until it is posted
 // again, cancelled, or the user leaves the table.
-class SqlTableModel : public Engine::TableModel
+class SqlTableModel : public TableModel
 {
     Q_OBJECT
 
@@ -59,6 +59,6 @@ signals:
     void refused(const QString& message);
 
 private:
-    static QList<Engine::Column> columnsOf(const Engine::Table* table);
+    static QList<Core::Column> columnsOf(const Engine::Table* table);
     bool editingRow(int row) const;
 };

@@ -69,11 +69,11 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
 }
 
-void DBGrid::setTable(Engine::Table* table, const QList<Engine::Column>& columns)
+void DBGrid::setTable(Engine::Table* table, const QList<Core::Column>& columns)
 {
     m_table = table;
     auto* old = m_model;
-    m_model = new Engine::TableModel(table, columns, this);
+    m_model = new TableModel(table, columns, this);
     setModel(m_model);
     delete old;
     connect(table, &Engine::Table::afterScroll, this, &DBGrid::followTable);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/tablemodel.h"
+#include "catalog/ui/tablemodel.h"
 
 #include <QTableView>
 
@@ -19,9 +19,9 @@ class DBGrid : public QTableView
 public:
     explicit DBGrid(QWidget* parent = nullptr);
 
-    void setTable(Engine::Table* table, const QList<Engine::Column>& columns);
+    void setTable(Engine::Table* table, const QList<Core::Column>& columns);
     Engine::Table* table() const { return m_table; }
-    Engine::TableModel* tableModel() const { return m_model; }
+    TableModel* tableModel() const { return m_model; }
     int columnOfField(const QString& field) const;
 
     // Height of a row for text in this font: the line and a little room above and below it.
@@ -41,7 +41,7 @@ protected:
 private:
     void followTable();
     Engine::Table* m_table = nullptr;
-    Engine::TableModel* m_model = nullptr;
+    TableModel* m_model = nullptr;
     std::function<bool(QKeyEvent*)> m_keyHandler;
     bool m_syncing = false;
 };

@@ -1,9 +1,10 @@
 #include "catalog/ui/fieldlink.h"
 
+#include "catalog/core/displaytext.h"
 #include "engine/dberror.h"
 #include "common/messages.h"
 #include "engine/table.h"
-#include "engine/tablemodel.h"
+#include "catalog/ui/tablemodel.h"
 #include "common/textutil.h"
 
 #include <QAbstractItemView>
@@ -211,7 +212,7 @@ void FieldLink::refresh()
     if (auto* box = qobject_cast<QCheckBox*>(m_widget)) {
         box->setChecked(v.toBool());
     } else {
-        QString text = Engine::TableModel::formatValue(v, m_options.format);
+        QString text = Core::DisplayText(v, m_options.format);
         if (!m_options.format.isEmpty() && v.typeId() == QMetaType::QDate)
             text = v.toDate().toString(m_options.format);
         if (m_options.upperCase)
@@ -232,7 +233,7 @@ bool FieldLink::commit()
     } else {
         const QString text = widgetText();
         const QVariant current = m_table->value(m_field);
-        if (Engine::TableModel::formatValue(current, m_options.format) == text) {
+        if (Core::DisplayText(current, m_options.format) == text) {
             clearModified(m_widget);
             return true;
         }

@@ -186,7 +186,7 @@ void InstallArrowNavigation(QWidget* control)
 
 void HighlightSortColumn(QTableView* grid, const QString& field)
 {
-    auto* model = qobject_cast<Engine::TableModel*>(grid->model());
+    auto* model = qobject_cast<TableModel*>(grid->model());
     if (!model) return;
     for (int c = 0; c < model->columnCount(); ++c)
         model->setColumnColor(c, model->columnField(c) == field ? SortColumnColor() : QColor());

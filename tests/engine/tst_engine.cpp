@@ -5,9 +5,7 @@
 #include "engine/folderuse.h"
 #include "tests/support/foreignfile.h"
 #include "engine/table.h"
-#include "engine/tablemodel.h"
 
-#include <QAbstractItemModelTester>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -227,26 +225,6 @@ private slots:
         QVERIFY(!t.isActive());
     }
 
-    void modelShowsRowsLazily()
-    {
-        exec(QStringLiteral("CREATE TABLE k (az INT, nev CHAR(20), PRIMARY KEY (az))"));
-        for (int i = 1; i <= 500; ++i)
-            Database::exec(C, QStringLiteral("INSERT INTO k VALUES (:a, :n)"), {{":a", i}, {":n", QString("n%1").arg(i)}});
-        Table t(C);
-        t.setTableName(QStringLiteral("k"));
-        t.open();
-        TableModel m(&t, {{QStringLiteral("az"), QStringLiteral("sorszám"), 0.5, QStringLiteral("00000")},
-                          {QStringLiteral("nev"), QStringLiteral("név"), 0.5, {}}});
-        QAbstractItemModelTester tester(&m);
-        QCOMPARE(m.rowCount(), 500);
-        QCOMPARE(m.data(m.index(6, 0)).toString(), QStringLiteral("00007"));
-        QCOMPARE(m.data(m.index(499, 1)).toString(), QStringLiteral("n500"));
-        QCOMPARE(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("név"));
-        t.setFilter(QStringLiteral("az <= 10"));
-        t.setFiltered(true);
-        QCOMPARE(m.rowCount(), 10);
-    }
-
     // Orders read before are reused only while nothing has changed: a change made by a query on the
     // same connection or committed by another connection shows at the next switch of order.
     void orderSeenBeforeShowsLaterChanges()
@@ -281,30 +259,6 @@ private slots:
         Database::close(QStringLiteral("other"));
         t.setIndexName(QStringLiteral("idx_nev"));
         QCOMPARE(order(), QList<int>({4, 3, 2, 1}));
-    }
-
-    void displayText_data()
-    {
-        QTest::addColumn<QVariant>("value");
-        QTest::addColumn<QString>("format");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("price") << QVariant(1234.5) << QString() << "1234,5";
-        QTest::newRow("small fraction") << QVariant(0.05) << QString() << "0,05";
-        QTest::newRow("negative") << QVariant(-2.25) << QString() << "-2,25";
-        QTest::newRow("whole number stored as real") << QVariant(3.0) << QString() << "3";
-        QTest::newRow("float") << QVariant(float(7.5)) << QString() << "7,5";
-        QTest::newRow("integer") << QVariant(1234) << QString() << "1234";
-        QTest::newRow("zero padded") << QVariant(42) << QStringLiteral("00000") << "00042";
-        QTest::newRow("text keeps its point") << QVariant(QStringLiteral("1.5 kg")) << QString() << "1.5 kg";
-        QTest::newRow("date") << QVariant(QDate(2020, 5, 6)) << QString() << "2020.05.06";
-        QTest::newRow("null") << QVariant() << QString() << "";
-    }
-    void displayText()
-    {
-        QFETCH(QVariant, value);
-        QFETCH(QString, format);
-        QFETCH(QString, shown);
-        QCOMPARE(TableModel::formatValue(value, format), shown);
     }
 
     void damagedFilesAreRefusedUntouched_data()

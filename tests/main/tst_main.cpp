@@ -11,7 +11,7 @@
 #include "catalog/main/lentdelegate.h"
 #include "catalog/main/mainwindow.h"
 #include "common/messagerecorder.h"
-#include "catalog/main/numbering.h"
+#include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
 #include "catalog/reports/reportview.h"
 #include "schema/schema.h"

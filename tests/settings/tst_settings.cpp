@@ -9,7 +9,7 @@
 #include "common/formpos.h"
 #include "common/messagerecorder.h"
 #include "tests/support/modalwatch.h"
-#include "catalog/main/numbering.h"
+#include "catalog/core/numbering.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
 #include "engine/table.h"

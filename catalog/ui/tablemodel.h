@@ -1,20 +1,11 @@
 #pragma once
 
+#include "catalog/core/kinds.h"
 #include "engine/table.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
-
-namespace Engine {
-
-struct Column
-{
-    QString field;
-    QString title;
-    double share = 0.0;     // part of the grid width
-    QString format;         // "00000": zero-padded number
-};
 
 // Read-only grid model over a Table; rows are fetched only when a view paints them.
 class TableModel : public QAbstractTableModel
@@ -24,10 +15,10 @@ class TableModel : public QAbstractTableModel
 public:
     static constexpr int FieldValueRole = Qt::UserRole + 1; // the raw value, unformatted
 
-    TableModel(Table* table, const QList<Column>& columns, QObject* parent = nullptr);
+    TableModel(Engine::Table* table, const QList<Core::Column>& columns, QObject* parent = nullptr);
 
-    const QList<Column>& columns() const { return m_columns; }
-    Table* table() const { return m_table; }
+    const QList<Core::Column>& columns() const { return m_columns; }
+    Engine::Table* table() const { return m_table; }
     QString columnField(int column) const;
     QColor columnColor(int column) const;
     void setColumnColor(int column, const QColor& color); // invalid colour: the normal background
@@ -42,16 +33,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The text a user reads: decimal comma, dates as yyyy.MM.dd, "Igen"/"Nem".
-    static QString formatValue(const QVariant& value, const QString& format);
-
 private:
-    QPointer<Table> m_table;
-    QList<Column> m_columns;
+    QPointer<Engine::Table> m_table;
+    QList<Core::Column> m_columns;
     QList<int> m_fieldIndex;
     QList<QColor> m_colors;
     bool m_sleeping = false;
     void resolveFields();
 };
-
-} // namespace Engine

@@ -1,6 +1,5 @@
-#include "catalog/main/numbering.h"
+#include "catalog/core/numbering.h"
 
-#include "common/convert.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
@@ -24,8 +23,7 @@ QStringList sections(const QString& mask)
     QChar quote;
     for (QChar c : mask) {
         if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+            if (c == quote) quote = QChar();
             cur += c;
         } else if (c == u'\'' || c == u'"') {
             quote = c;
@@ -44,7 +42,7 @@ QStringList sections(const QString& mask)
 struct Item
 {
     enum Kind { Literal, Digit, Point, Exponent } kind;
-    QString text;   // literal text, or "E+"/"E-"
+    QString text;      // literal text, or "E+"/"E-"
     bool zero = false; // "0" rather than "#"
 };
 
@@ -66,8 +64,7 @@ QList<Item> parse(const QString& section, bool* thousands)
             seenPoint = true;
             items.append({Item::Point, QString()});
         } else if (c == u',') {
-            if (!seenPoint)
-                *thousands = true;
+            if (!seenPoint) *thousands = true;
         } else if ((c == u'E' || c == u'e') && i + 1 < section.size() &&
                    (section[i + 1] == u'+' || section[i + 1] == u'-')) {
             items.append({Item::Exponent, QString(c) + section[i + 1]});
@@ -84,8 +81,7 @@ QString group(const QString& digits, const QString& sep)
     QString out;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += sep;
+        if (i > 0 && (n - i) % 3 == 0) out += sep;
         out += digits[i];
     }
     return out;
@@ -141,8 +137,7 @@ QString formatSection(double value, const QString& section)
         all.prepend(u'0');
     QString intPart = all.left(all.size() - fracDigits);
     QString fracPart = all.right(fracDigits);
-    if (intPart == QLatin1String("0") && intZeros == 0)
-        intPart.clear();
+    if (intPart == QLatin1String("0") && intZeros == 0) intPart.clear();
     while (intPart.size() < intZeros)
         intPart.prepend(u'0');
     while (fracPart.size() > fracZeros && fracPart.endsWith(u'0'))
@@ -156,8 +151,7 @@ QString formatSection(double value, const QString& section)
         while (s >= 0 && d >= 0) {
             slot[s--] = QString(intPart[d--]);
         }
-        if (d >= 0 && intDigits > 0)
-            slot[0] = intPart.left(d + 1) + slot[0];
+        if (d >= 0 && intDigits > 0) slot[0] = intPart.left(d + 1) + slot[0];
     }
     if (thousands) {
         const QString joined = slot.join(QString());
@@ -171,11 +165,12 @@ QString formatSection(double value, const QString& section)
     for (int i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
         switch (it.kind) {
-        case Item::Literal: out += it.text; break;
+        case Item::Literal:
+            out += it.text;
+            break;
         case Item::Point:
             inFrac = true;
-            if (!fracPart.isEmpty())
-                out += hu.decimalPoint();
+            if (!fracPart.isEmpty()) out += hu.decimalPoint();
             break;
         case Item::Exponent: {
             inExp = true;
@@ -192,22 +187,18 @@ QString formatSection(double value, const QString& section)
             break;
         }
         case Item::Digit:
-            if (inExp)
-                break;
+            if (inExp) break;
             if (inFrac) {
-                if (fracIndex < fracPart.size())
-                    out += fracPart[fracIndex];
+                if (fracIndex < fracPart.size()) out += fracPart[fracIndex];
                 ++fracIndex;
             } else {
-                if (intIndex < slot.size())
-                    out += slot[intIndex];
+                if (intIndex < slot.size()) out += slot[intIndex];
                 ++intIndex;
             }
             break;
         }
     }
-    if (intDigits == 0 && !intPart.isEmpty() && pointAt >= 0)
-        out.prepend(intPart);
+    if (intDigits == 0 && !intPart.isEmpty() && pointAt >= 0) out.prepend(intPart);
     return out;
 }
 
@@ -215,28 +206,27 @@ QString formatSection(double value, const QString& section)
 
 QString FormatMask(double value, const QString& mask)
 {
-    if (mask.isEmpty())
-        return QString::number(value, 'f', value == std::floor(value) ? 0 : 6);
+    if (mask.isEmpty()) return QString::number(value, 'f', value == std::floor(value) ? 0 : 6);
     const QStringList sec = sections(mask);
     if (value < 0) {
-        if (sec.size() >= 2 && !sec[1].isEmpty())
-            return formatSection(value, sec[1]);
+        if (sec.size() >= 2 && !sec[1].isEmpty()) return formatSection(value, sec[1]);
         return QStringLiteral("-") + formatSection(value, sec[0]);
     }
-    if (value == 0 && sec.size() >= 3 && !sec[2].isEmpty())
-        return formatSection(value, sec[2]);
+    if (value == 0 && sec.size() >= 3 && !sec[2].isEmpty()) return formatSection(value, sec[2]);
     return formatSection(value, sec[0]);
 }
 
 namespace {
 
-QString cut(int n, const QString& mask, int width) { return FormatMask(n, mask).left(width); }
+QString cut(int n, const QString& mask, int width)
+{
+    return FormatMask(n, mask).left(width);
+}
 
 int azonositoWidth(const QString& connection)
 {
     for (const Engine::FieldInfo& f : Engine::Database::fields(connection, QStringLiteral("konyv")))
-        if (f.name.compare(QLatin1String("azonosito"), Qt::CaseInsensitive) == 0 && f.size > 0)
-            return f.size;
+        if (f.name.compare(QLatin1String("azonosito"), Qt::CaseInsensitive) == 0 && f.size > 0) return f.size;
     return 10;
 }
 
@@ -254,7 +244,8 @@ QSet<QString> takenAzonositok(const QString& connection)
 void storeCounter(const QString& connection, int counter, const QString& mask)
 {
     const QVariantMap n{{QStringLiteral("n"), counter}};
-    if (Engine::Database::exec(connection, QStringLiteral("UPDATE beallit SET leltszam = :n"), n).numRowsAffected() > 0)
+    if (Engine::Database::exec(connection, QStringLiteral("UPDATE beallit SET leltszam = :n"), n)
+            .numRowsAffected() > 0)
         return;
     Engine::Database::exec(connection,
                            QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (:n, :m)"),
@@ -269,9 +260,10 @@ Azonosito FirstFreeAzonosito(int from, const QString& mask, int width,
     // The stored counter is one above the number handed out, so that one must fit too.
     constexpr qint64 kLast = std::numeric_limits<int>::max() - 1;
     if (from > kLast)
-        throw Engine::DbError(QStringLiteral("Nem adható új leltári azonosító: a leltári számláló (%1) elérte a "
-                                             "legnagyobb értéket. Állítsa be a Beállítások ablakban.")
-                                  .arg(from));
+        throw Engine::DbError(
+            QStringLiteral("Nem adható új leltári azonosító: a leltári számláló (%1) elérte a "
+                           "legnagyobb értéket. Állítsa be a Beállítások ablakban.")
+                .arg(from));
     qint64 n = std::max(0, from);
     QString t = cut(static_cast<int>(n), mask, width);
     while (isTaken(t)) {
@@ -280,8 +272,7 @@ Azonosito FirstFreeAzonosito(int from, const QString& mask, int width,
         bool moved = false;
         for (qint64 step = 1; step <= kLast; step *= 10) {
             const qint64 m = (n / step + 1) * step;
-            if (m > kLast)
-                break;
+            if (m > kLast) break;
             const QString u = cut(static_cast<int>(m), mask, width);
             if (u != t) {
                 n = m;
@@ -292,9 +283,10 @@ Azonosito FirstFreeAzonosito(int from, const QString& mask, int width,
         }
         if (!moved)
             throw Engine::DbError(
-                QStringLiteral("Nem adható új leltári azonosító: a(z) „%1” maszk szerinti azonosítók %2 karakterre "
-                               "vágva innentől mind foglaltak (például „%3”). Adjon meg rövidebb maszkot a "
-                               "Beállítások ablakban.")
+                QStringLiteral(
+                    "Nem adható új leltári azonosító: a(z) „%1” maszk szerinti azonosítók %2 karakterre "
+                    "vágva innentől mind foglaltak (például „%3”). Adjon meg rövidebb maszkot a "
+                    "Beállítások ablakban.")
                     .arg(mask)
                     .arg(width)
                     .arg(t));
@@ -321,21 +313,17 @@ QString TakeAzonosito(const QString& connection, int& counter, const QString& ma
 
 QString RenumberIfTaken(Engine::Table& item, int& counter, const QString& mask)
 {
-    if (item.state() != Engine::Table::State::Insert)
-        return QString();
+    if (item.state() != Engine::Table::State::Insert) return QString();
     const QString connection = item.connectionName();
     const int width = azonositoWidth(connection);
-    const QString own = VarToStrDef(item.value(QStringLiteral("azonosito")), QString()).left(width);
-    if (own.isEmpty())
-        return QString();
+    const QString own = item.value(QStringLiteral("azonosito")).toString().left(width);
+    if (own.isEmpty()) return QString();
     QSqlQuery q(Engine::Database::handle(connection));
     if (!q.prepare(QStringLiteral("SELECT 1 FROM konyv WHERE azonosito = ? COLLATE BINARY LIMIT 1")))
         throw Engine::DbError(Engine::Database::errorText(q.lastError()));
     q.addBindValue(own);
-    if (!q.exec())
-        throw Engine::DbError(Engine::Database::errorText(q.lastError()));
-    if (!q.next())
-        return QString();
+    if (!q.exec()) throw Engine::DbError(Engine::Database::errorText(q.lastError()));
+    if (!q.next()) return QString();
     const int stored =
         Engine::Database::scalar(connection, QStringLiteral("SELECT MAX(leltszam) FROM beallit"), 0).toInt();
     const QSet<QString> taken = takenAzonositok(connection);
