@@ -39,7 +39,8 @@ void Tfrm_Main::createActions()
         if (row.kind == RowKind::Command) {
             auto* a = new QAction(text(row.caption), this);
             a->setObjectName(text(row.name));
-            if (hasKey(row)) a->setShortcut(QKeySequence(row.key));
+            if (hasKey(row))
+                a->setShortcut(QKeySequence(row.key));
             a->setStatusTip(hintOf(row));
             a->setToolTip(hintOf(row));
             a->setShortcutContext(Qt::WindowShortcut);
@@ -50,7 +51,8 @@ void Tfrm_Main::createActions()
             } else {
                 a->setEnabled(false);
             }
-            if (*row.icon) a->setIcon(CommandIcon(text(row.icon)));
+            if (*row.icon)
+                a->setIcon(CommandIcon(text(row.icon)));
             m_actions.insert(a->objectName(), a);
             QMainWindow::addAction(a);
         } else if (row.kind == RowKind::KindCommands) {
@@ -101,7 +103,8 @@ void Tfrm_Main::createMenus()
 {
     auto fill = [this](QMenu* m, Place place) {
         for (const PlaceEntry& e : placeEntries(place)) {
-            if (e.separatorBefore) m->addSeparator();
+            if (e.separatorBefore)
+                m->addSeparator();
             m->addActions(placeActions(*e.row));
         }
     };
@@ -134,24 +137,29 @@ void Tfrm_Main::createMenus()
 void Tfrm_Main::createToolBars()
 {
     for (const PlaceRow& p : placeRows()) {
-        if (p.kind != PlaceKind::ToolBar) continue;
+        if (p.kind != PlaceKind::ToolBar)
+            continue;
         // The second row is the big command buttons: text under the icon, one size for all.
         const bool buttons = p.place == Place::ToolBar2;
-        if (buttons) addToolBarBreak();
+        if (buttons)
+            addToolBarBreak();
         QToolBar* bar = addToolBar(text(p.caption));
         bar->setObjectName(text(p.name));
         bar->setMovable(false);
-        if (buttons) bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        if (buttons)
+            bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         bar->setIconSize(QSize(16, 16));
         QFont small = bar->font();
         small.setPointSize(7);
         auto shape = [buttons, small](QToolButton* b) {
-            if (!buttons) return;
+            if (!buttons)
+                return;
             b->setFixedSize(63, 36);
             b->setFont(small);
         };
         for (const PlaceEntry& e : placeEntries(p.place)) {
-            if (e.separatorBefore) bar->addSeparator();
+            if (e.separatorBefore)
+                bar->addSeparator();
             if (e.row->kind == RowKind::MenuButton) {
                 const CommandRow& row = *e.row;
                 auto* b = new QToolButton(bar);
@@ -171,7 +179,8 @@ void Tfrm_Main::createToolBars()
             }
             for (QAction* a : placeActions(*e.row)) {
                 bar->addAction(a);
-                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) shape(b);
+                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                    shape(b);
             }
         }
     }

@@ -18,17 +18,18 @@ void Tfrm_Main::ReadSettings()
 
 void Tfrm_Main::WriteSettings()
 {
-    if (!WriteSettingsRecord(Beall, WindowPlacement(this)).isEmpty()) ShowError(IniWriteErrorText(), this);
+    if (!WriteSettingsRecord(Beall, WindowPlacement(this)).isEmpty())
+        ShowError(IniWriteErrorText(), this);
     writeCounterBack();
 }
 
 void Tfrm_Main::writeCounterBack()
 {
     try {
-        if (!Database1.Connected()) Database1.Open();
+        if (!Database1.Connected())
+            Database1.Open();
         TblBeallit->open();
-        if (!TblBeallit->isEmpty() &&
-            VarToIntDef(TblBeallit->value(QStringLiteral("leltszam")), 0) < Beall.NextLeltszam &&
+        if (!TblBeallit->isEmpty() && VarToIntDef(TblBeallit->value(QStringLiteral("leltszam")), 0) < Beall.NextLeltszam &&
             Beall.NewItemStarted) {
             TblBeallit->edit();
             TblBeallit->setValue(QStringLiteral("leltszam"), Beall.NextLeltszam);

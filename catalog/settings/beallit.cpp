@@ -26,9 +26,21 @@
 
 namespace {
 
-const SettingsKey& fullScreenKey() { return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("FullScreen")); }
-const SettingsKey& databasePathKey() { return SettingsKeyOf(QStringLiteral("Database"), QStringLiteral("Path")); }
-const SettingsKey& htmlPathKey() { return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("HtmlPath")); }
+// The fields this window edits, through the keys the settings record is read and written with.
+const SettingsKey& fullScreenKey()
+{
+    return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("FullScreen"));
+}
+
+const SettingsKey& databasePathKey()
+{
+    return SettingsKeyOf(QStringLiteral("Database"), QStringLiteral("Path"));
+}
+
+const SettingsKey& htmlPathKey()
+{
+    return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("HtmlPath"));
+}
 
 const QString kLeltszam = QStringLiteral("leltszam");
 const QString kMaszk = QStringLiteral("leltszammaszk");

@@ -110,7 +110,8 @@ const std::vector<SettingsKey>& SettingsKeys()
 const SettingsKey& SettingsKeyOf(const QString& section, const QString& key)
 {
     for (const SettingsKey& k : SettingsKeys())
-        if (k.section == section && k.key == key) return k;
+        if (k.section == section && k.key == key)
+            return k;
     Q_ASSERT_X(false, "SettingsKeyOf", "not a key of the settings record");
     return SettingsKeys().front();
 }
@@ -119,7 +120,8 @@ std::vector<const SettingsKey*> VisibleTabKeys()
 {
     std::vector<const SettingsKey*> tabs;
     for (const SettingsKey& k : SettingsKeys())
-        if (k.section == QLatin1String("VisibleTabs")) tabs.push_back(&k);
+        if (k.section == QLatin1String("VisibleTabs"))
+            tabs.push_back(&k);
     return tabs;
 }
 
@@ -140,7 +142,8 @@ SettingsReadResult ReadSettingsRecord(TBeall& record, const QRect& windowBounds)
         record.DatabasePath = defaultDatabasePath();
         QDir().mkpath(record.DatabasePath);
     }
-    if (record.HtmlPath.isEmpty() || !QFileInfo(record.HtmlPath).isDir()) record.HtmlPath = defaultHtmlPath();
+    if (record.HtmlPath.isEmpty() || !QFileInfo(record.HtmlPath).isDir())
+        record.HtmlPath = defaultHtmlPath();
     return result;
 }
 
@@ -150,7 +153,8 @@ QStringList WriteSettingsRecord(const TBeall& record, const QRect& windowBounds)
     for (const SettingsKey& k : SettingsKeys()) {
         const QVariant value =
             k.windowBound >= 0 ? QVariant(boundOf(windowBounds, k.windowBound)) : k.get(record);
-        if (!writeKey(k, value)) failed << k.path();
+        if (!writeKey(k, value))
+            failed << k.path();
     }
     return failed;
 }
