@@ -1,139 +1,68 @@
 #include "catalog/main/mainwindow.h"
-#include "catalog/main/mainwindowparts.h"
 
-#include "catalog/settings/backupwindow.h"
-#include "catalog/ui/beall.h"
-#include "catalog/settings/beallit.h"
-#include "common/convert.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "catalog/reports/detailedlist.h"
-#include "catalog/export/export.h"
-#include "catalog/editors/editors.h"
-#include "catalog/ui/fieldlink.h"
-#include "common/folders.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
-#include "catalog/reports/gridreport.h"
-#include "catalog/reports/groupedlist.h"
-#include "catalog/settings/infocommands.h"
-#include "catalog/settings/infowindows.h"
 #include "catalog/editors/kindicon.h"
-#include "catalog/search/keres.h"
 #include "catalog/main/kindviews.h"
-#include "catalog/search/lista.h"
-#include "catalog/main/lentdelegate.h"
-#include "common/messages.h"
-#include "catalog/core/numbering.h"
-#include "catalog/reports/periodreports.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
-#include "catalog/search/sqlmodels.h"
-#include "catalog/search/sqlwindow.h"
+#include "catalog/main/mainactiontable.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/formutil.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDate>
-#include <QDir>
-#include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
-#include <QVBoxLayout>
-#include <QWheelEvent>
 
-#include <cmath>
-
-using namespace MainWindowParts;
+using namespace MainCommands;
 
 // ---------------------------------------------------------------- actions and menus
 
-void Tfrm_Main::addAction(const QString& name, const QString& caption, const QKeySequence& key, const QString& hint,
-                          void (Tfrm_Main::*slot)())
+namespace {
+
+QString text(const char* utf8)
 {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (!key.isEmpty())
-        a->setShortcut(key);
-    a->setStatusTip(hint.isEmpty() ? caption : hint);
-    a->setToolTip(hint.isEmpty() ? caption : hint);
-    a->setShortcutContext(Qt::WindowShortcut);
-    if (slot)
-        connect(a, &QAction::triggered, this, [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
-    else
-        a->setEnabled(false); // its window comes with a later version
-    m_actions.insert(name, a);
-    QMainWindow::addAction(a);
+    return QString::fromUtf8(utf8);
 }
+
+QString hintOf(const CommandRow& row)
+{
+    return *row.hint ? text(row.hint) : text(row.caption);
+}
+
+} // namespace
 
 void Tfrm_Main::createActions()
 {
-    using K = QKeySequence;
-    addAction(QStringLiteral("aUj"), QStringLiteral("Új sor"), K(Qt::Key_Insert), {}, &Tfrm_Main::aUjExecute);
-    addAction(QStringLiteral("aSzerkeszt"), QStringLiteral("Szerkeszt"), K(Qt::Key_F2), {}, &Tfrm_Main::aSzerkesztExecute);
-    addAction(QStringLiteral("aTorol"), QStringLiteral("Sor törlése"), K(Qt::CTRL | Qt::Key_Delete), {},
-              &Tfrm_Main::aTorolExecute);
-    addAction(QStringLiteral("aCsatolt"), QStringLiteral("Csatolt dokumentumok, képek"), K(Qt::Key_F3),
-              QStringLiteral("Képek, egyebek"), &Tfrm_Main::aCsatoltExecute);
-    addAction(QStringLiteral("aKilep"), QStringLiteral("Kilépés a programból"), {}, {}, &Tfrm_Main::aKilepExecute);
-    addAction(QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"), K(Qt::CTRL | Qt::Key_P),
-              QStringLiteral("Egyszerű lista nyomtatás"), &Tfrm_Main::aNyomtatExecute);
-    addAction(QStringLiteral("aReszletes"), QStringLiteral("Részletes lista nyomtatás"), {}, {},
-              &Tfrm_Main::aReszletesExecute);
-    addAction(QStringLiteral("aAktualis"), QStringLiteral("Aktuális tétel adatlapja"), {}, {},
-              &Tfrm_Main::aAktualisExecute);
-    addAction(QStringLiteral("aNyomCsop"), QStringLiteral("Csoportosított lista"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P), {},
-              &Tfrm_Main::aNyomCsopExecute);
-    addAction(QStringLiteral("aNyomLejart"), QStringLiteral("Kölcsönadott tételek"), {}, {}, &Tfrm_Main::aNyomLejartExecute);
-    addAction(QStringLiteral("aBeszerzesek"), QStringLiteral("Beszerzések időszakra"), {}, {},
-              &Tfrm_Main::aBeszerzesekExecute);
-    addAction(QStringLiteral("aTetelStat"), QStringLiteral("Tételek statisztika"), {}, {}, &Tfrm_Main::aTetelStatExecute);
-    addAction(QStringLiteral("aKeresReszlet"), QStringLiteral("Keresés"), K(Qt::CTRL | Qt::Key_T),
-              QStringLiteral("Részletes keresés"), &Tfrm_Main::aKeresReszletExecute);
-    addAction(QStringLiteral("aLista"), QStringLiteral("Lista összeállítás"), K(Qt::Key_F4), {},
-              &Tfrm_Main::aListaExecute);
-    addAction(QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."), K(Qt::CTRL | Qt::Key_E), {},
-              &Tfrm_Main::aExcelbeExecute);
-    addAction(QStringLiteral("aHtml"), QStringLiteral("Html export"), K(Qt::CTRL | Qt::Key_H), {},
-              &Tfrm_Main::aHtmlExecute);
-    addAction(QStringLiteral("aDymo"), QStringLiteral("Dymo címke"), {}, QStringLiteral("Etikett nyomtatás"),
-              &Tfrm_Main::aDymoExecute);
-    addAction(QStringLiteral("aSQL"), QStringLiteral("Szabad lekérdezés (SQL)"), {}, {}, &Tfrm_Main::aSQLExecute);
-    addAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"), {}, {}, &Tfrm_Main::aBeallitExecute);
-    addAction(QStringLiteral("aFontos"), QStringLiteral("Fontos információk"), {}, {}, &Tfrm_Main::aFontosExecute);
-    addAction(QStringLiteral("aNevjegy"), QStringLiteral("Névjegy"), K(Qt::ALT | Qt::Key_F1), {},
-              &Tfrm_Main::aNevjegyExecute);
-    addAction(QStringLiteral("aKolcsonad"), QStringLiteral("Kölcsönad"), K(Qt::Key_F5), {},
-              &Tfrm_Main::aKolcsonadExecute);
-    addAction(QStringLiteral("aVisszavesz"), QStringLiteral("Visszavesz"), K(Qt::Key_F6), {},
-              &Tfrm_Main::aVisszaveszExecute);
-    addAction(QStringLiteral("aSugo"), QStringLiteral("Súgó"), K(Qt::Key_F1), {}, &Tfrm_Main::aSugoExecute);
-    addAction(QStringLiteral("aHonlap"), QStringLiteral("Ferolin honlapja"), {}, {}, &Tfrm_Main::aHonlapExecute);
-    addAction(QStringLiteral("aLevel"), QStringLiteral("Levélküldés Ferolinnak"), {}, {}, &Tfrm_Main::aLevelExecute);
-    addAction(QStringLiteral("aUjdonsag"), QStringLiteral("Újdonságok az Interneten"), {}, {},
-              &Tfrm_Main::aUjdonsagExecute);
-    addAction(QStringLiteral("aKarbantart"), QStringLiteral("Adatbázis karbantartás"), {}, {},
-              &Tfrm_Main::aKarbantartExecute);
-    addAction(QStringLiteral("aAdatMent"), QStringLiteral("Adatbázis biztonsági mentése"), {}, {},
-              &Tfrm_Main::aAdatMentExecute);
-    addAction(QStringLiteral("aBetuNovel"), QStringLiteral("Betűméret növelése"), K(Qt::CTRL | Qt::Key_F10), {},
-              &Tfrm_Main::aBetuNovelExecute);
-    addAction(QStringLiteral("aBetuCsokkent"), QStringLiteral("Betűméret csökkentése"), K(Qt::SHIFT | Qt::Key_F10), {},
-              &Tfrm_Main::aBetuCsokkentExecute);
+    for (const CommandRow& row : commandRows()) {
+        if (row.kind == RowKind::Command) {
+            auto* a = new QAction(text(row.caption), this);
+            a->setObjectName(text(row.name));
+            if (hasKey(row))
+                a->setShortcut(QKeySequence(row.key));
+            a->setStatusTip(hintOf(row));
+            a->setToolTip(hintOf(row));
+            a->setShortcutContext(Qt::WindowShortcut);
+            if (row.slot) {
+                const auto slot = row.slot;
+                connect(a, &QAction::triggered, this,
+                        [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
+            } else {
+                a->setEnabled(false);
+            }
+            if (*row.icon)
+                a->setIcon(CommandIcon(text(row.icon)));
+            m_actions.insert(a->objectName(), a);
+            QMainWindow::addAction(a);
+        } else if (row.kind == RowKind::KindCommands) {
+            createKindActions();
+        }
+    }
+}
 
+void Tfrm_Main::createKindActions()
+{
     m_kindGroup = new QActionGroup(this);
     m_kindGroup->setExclusive(true);
     for (const KindView& k : kindViews()) {
@@ -156,57 +85,44 @@ void Tfrm_Main::createActions()
         m_actions.insert(k.command, a);
         QMainWindow::addAction(a);
     }
+}
 
-    const QList<std::pair<const char*, const char*>> icons = {
-        {"aUj", "document-new"},           {"aSzerkeszt", "document-edit"},   {"aTorol", "edit-delete"},
-        {"aCsatolt", "mail-attachment"},   {"aKilep", "application-exit"},    {"aNyomtat", "document-print"},
-        {"aKeresReszlet", "edit-find"},    {"aBetuNovel", "font-size-up"},    {"aBetuCsokkent", "font-size-down"},
-        {"aBeallit", "preferences-system"}, {"aSugo", "help-browser"},        {"aFontos", "dialog-information"},
-        {"aHonlap", "go-home"},            {"aUjdonsag", "emblem-new"},       {"aKolcsonad", "go-next"},
-        {"aVisszavesz", "go-previous"},    {"aDymo", "printer"},              {"aExcelbe", "x-office-spreadsheet"}};
-    for (const auto& [name, icon] : icons)
-        m_actions.value(QString::fromLatin1(name))->setIcon(CommandIcon(QString::fromLatin1(icon)));
+QList<QAction*> Tfrm_Main::placeActions(const CommandRow& row) const
+{
+    QList<QAction*> actions;
+    if (row.kind == RowKind::KindCommands) {
+        for (const KindView& k : kindViews())
+            actions << m_actions.value(k.command);
+    } else if (row.kind == RowKind::Command) {
+        actions << m_actions.value(text(row.name));
+    }
+    return actions;
 }
 
 void Tfrm_Main::createMenus()
 {
-    auto add = [this](QMenu* m, const QStringList& names) {
-        for (const QString& n : names) {
-            if (n == QLatin1String("-"))
+    auto fill = [this](QMenu* m, Place place) {
+        for (const PlaceEntry& e : placeEntries(place)) {
+            if (e.separatorBefore)
                 m->addSeparator();
-            else
-                m->addAction(m_actions.value(n));
+            m->addActions(placeActions(*e.row));
         }
     };
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    add(bar->addMenu(QStringLiteral("Rekordok")),
-        {"aUj", "aSzerkeszt", "aTorol", "-", "aCsatolt", "aLista", "-", "aNyomtat", "aExcelbe", "-", "aKilep"});
-    add(bar->addMenu(QStringLiteral("Kölcsön")), {"aKolcsonad", "aVisszavesz"});
-    add(bar->addMenu(QStringLiteral("Nézet")), {"aBetuNovel", "aBetuCsokkent", "-", "aKeresReszlet"});
-    add(bar->addMenu(QStringLiteral("Nyomtatás")), {"aNyomtat", "aReszletes", "aAktualis", "aNyomCsop", "-",
-                                                    "aNyomLejart", "aBeszerzesek", "-", "aTetelStat"});
-    add(bar->addMenu(QStringLiteral("Rendszer")), {"aKarbantart", "aAdatMent", "-", "aSQL", "-", "aBeallit"});
-    QStringList kinds;
-    for (const KindView& k : kindViews())
-        kinds << k.command;
-    add(bar->addMenu(QStringLiteral("Ablak")), kinds);
-    add(bar->addMenu(QStringLiteral("Súgó")),
-        {"aSugo", "-", "aFontos", "-", "aHonlap", "aLevel", "aUjdonsag", "-", "aNevjegy"});
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    add(PopupMenu1, {"aUj", "aSzerkeszt", "aTorol", "-", "aKeresReszlet", "-", "aNyomtat", "aExcelbe", "-",
-                     "aKolcsonad", "aVisszavesz"});
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    add(PopupMenu2, kinds);
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    add(PopupMenu3, {"aNyomtat", "aReszletes", "aAktualis", "aNyomCsop", "-", "aExcelbe", "aHtml"});
-    PopupMenu4 = new QMenu(this);
-    PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
-    add(PopupMenu4, {"aKeresReszlet", "-", "aCsatolt", "aLista"});
+    for (const PlaceRow& p : placeRows()) {
+        if (p.kind == PlaceKind::MainMenu) {
+            fill(bar->addMenu(text(p.caption)), p.place);
+        } else if (p.kind == PlaceKind::PopupMenu) {
+            auto* m = new QMenu(this);
+            m->setObjectName(text(p.name));
+            fill(m, p.place);
+        }
+    }
+    PopupMenu1 = findChild<QMenu*>(QStringLiteral("PopupMenu1"), Qt::FindDirectChildrenOnly);
+    PopupMenu2 = findChild<QMenu*>(QStringLiteral("PopupMenu2"), Qt::FindDirectChildrenOnly);
+    PopupMenu3 = findChild<QMenu*>(QStringLiteral("PopupMenu3"), Qt::FindDirectChildrenOnly);
+    PopupMenu4 = findChild<QMenu*>(QStringLiteral("PopupMenu4"), Qt::FindDirectChildrenOnly);
 
     for (DBGrid* g : m_grids) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -220,59 +136,52 @@ void Tfrm_Main::createMenus()
 
 void Tfrm_Main::createToolBars()
 {
-    auto* row1 = addToolBar(QStringLiteral("Nézetek"));
-    row1->setObjectName(QStringLiteral("ToolBar1"));
-    row1->setMovable(false);
-    row1->setIconSize(QSize(16, 16));
-    for (const KindView& k : kindViews())
-        row1->addAction(m_actions.value(k.command));
-    row1->addSeparator();
-    row1->addActions({m_actions.value(QStringLiteral("aBetuNovel")), m_actions.value(QStringLiteral("aBetuCsokkent"))});
-    row1->addSeparator();
-    row1->addAction(m_actions.value(QStringLiteral("aBeallit")));
-    row1->addSeparator();
-    for (const char* n : {"aSugo", "aFontos", "aHonlap", "aUjdonsag"})
-        row1->addAction(m_actions.value(QString::fromLatin1(n)));
-    row1->addSeparator();
-    row1->addAction(m_actions.value(QStringLiteral("aKilep")));
-
-    addToolBarBreak();
-    auto* row2 = addToolBar(QStringLiteral("Parancsok"));
-    row2->setObjectName(QStringLiteral("ToolBar2"));
-    row2->setMovable(false);
-    row2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    row2->setIconSize(QSize(16, 16));
-    QFont small = row2->font();
-    small.setPointSize(7);
-    auto button = [row2, small](QAction* a) {
-        row2->addAction(a);
-        if (auto* b = qobject_cast<QToolButton*>(row2->widgetForAction(a))) {
+    for (const PlaceRow& p : placeRows()) {
+        if (p.kind != PlaceKind::ToolBar)
+            continue;
+        // The second row is the big command buttons: text under the icon, one size for all.
+        const bool buttons = p.place == Place::ToolBar2;
+        if (buttons)
+            addToolBarBreak();
+        QToolBar* bar = addToolBar(text(p.caption));
+        bar->setObjectName(text(p.name));
+        bar->setMovable(false);
+        if (buttons)
+            bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setIconSize(QSize(16, 16));
+        QFont small = bar->font();
+        small.setPointSize(7);
+        auto shape = [buttons, small](QToolButton* b) {
+            if (!buttons)
+                return;
             b->setFixedSize(63, 36);
             b->setFont(small);
+        };
+        for (const PlaceEntry& e : placeEntries(p.place)) {
+            if (e.separatorBefore)
+                bar->addSeparator();
+            if (e.row->kind == RowKind::MenuButton) {
+                const CommandRow& row = *e.row;
+                auto* b = new QToolButton(bar);
+                b->setObjectName(text(row.name));
+                b->setText(text(row.caption));
+                b->setToolTip(hintOf(row));
+                b->setStatusTip(hintOf(row));
+                b->setIcon(CommandIcon(text(row.icon)));
+                b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+                shape(b);
+                for (const PlaceRow& menu : placeRows())
+                    if (menu.place == row.opens)
+                        b->setMenu(findChild<QMenu*>(text(menu.name), Qt::FindDirectChildrenOnly));
+                b->setPopupMode(QToolButton::InstantPopup);
+                bar->addWidget(b);
+                continue;
+            }
+            for (QAction* a : placeActions(*e.row)) {
+                bar->addAction(a);
+                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                    shape(b);
+            }
         }
-    };
-    for (const char* n : {"aUj", "aSzerkeszt", "aTorol"})
-        button(m_actions.value(QString::fromLatin1(n)));
-    auto menuButton = [row2, small](const QString& name, const QString& caption, const QString& hint, QMenu* menu,
-                             const QString& icon) {
-        auto* b = new QToolButton(row2);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setToolTip(hint);
-        b->setStatusTip(hint);
-        b->setIcon(CommandIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setFixedSize(63, 36);
-        b->setFont(small);
-        b->setMenu(menu);
-        b->setPopupMode(QToolButton::InstantPopup);
-        row2->addWidget(b);
-    };
-    menuButton(QStringLiteral("btnKereses"), QStringLiteral("Keresés"), QStringLiteral("Részletes keresés"), PopupMenu4,
-               QStringLiteral("edit-find"));
-    menuButton(QStringLiteral("btnNyomtat"), QStringLiteral("Nyomtat"), QStringLiteral("Egyszerű lista nyomtatás"),
-               PopupMenu3, QStringLiteral("document-print"));
-    button(m_actions.value(QStringLiteral("aKolcsonad")));
-    button(m_actions.value(QStringLiteral("aVisszavesz")));
-    button(m_actions.value(QStringLiteral("aDymo")));
+    }
 }

@@ -22,6 +22,10 @@ class QTabBar;
 class QToolBar;
 class QWidget;
 
+namespace MainCommands {
+struct CommandRow;
+}
+
 // The one database connection of the catalogue and the parameters it is opened with.
 struct TDatabase
 {
@@ -136,8 +140,8 @@ private:
     void writeCounterBack();
     void postKeepingChanges();
     void guarded(const std::function<void()>& work);
-    void addAction(const QString& name, const QString& caption, const QKeySequence& key = {},
-                   const QString& hint = {}, void (Tfrm_Main::*slot)() = nullptr);
+    void createKindActions();
+    QList<QAction*> placeActions(const MainCommands::CommandRow& row) const;
 
     bool m_created = false;
     bool Shown = false;

@@ -1,6 +1,7 @@
 #include "catalog/settings/beallit.h"
 
 #include "catalog/ui/beall.h"
+#include "catalog/ui/settingskeys.h"
 #include "engine/dberror.h"
 #include "catalog/ui/fieldlink.h"
 #include "catalog/settings/folderdialog.h"
@@ -25,6 +26,22 @@
 
 namespace {
 
+// The fields this window edits, through the keys the settings record is read and written with.
+const SettingsKey& fullScreenKey()
+{
+    return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("FullScreen"));
+}
+
+const SettingsKey& databasePathKey()
+{
+    return SettingsKeyOf(QStringLiteral("Database"), QStringLiteral("Path"));
+}
+
+const SettingsKey& htmlPathKey()
+{
+    return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("HtmlPath"));
+}
+
 const QString kLeltszam = QStringLiteral("leltszam");
 const QString kMaszk = QStringLiteral("leltszammaszk");
 
@@ -32,10 +49,13 @@ const QString kMaszk = QStringLiteral("leltszammaszk");
 
 const std::array<QString, 9>& SettingsKindCaptions()
 {
-    static const std::array<QString, 9> captions{
-        QStringLiteral("Könyv"),       QStringLiteral("Program CD"), QStringLiteral("Zenei CD"),
-        QStringLiteral("Video CD"),    QStringLiteral("Bakelit"),    QStringLiteral("Videokazetta"),
-        QStringLiteral("Hangkazetta"), QStringLiteral("DVD"),        QStringLiteral("Kotta")};
+    static const std::array<QString, 9> captions = [] {
+        std::array<QString, 9> c;
+        const std::vector<const SettingsKey*> tabs = VisibleTabKeys();
+        for (int i = 0; i < 9; ++i)
+            c[i] = tabs[i]->caption;
+        return c;
+    }();
     return captions;
 }
 
@@ -89,11 +109,11 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
         return b;
     };
 
-    Label1 = label("Label1", QStringLiteral("Adatbázis elérési útvonala"));
+    Label1 = label("Label1", databasePathKey().caption);
     Edit1 = edit("Edit1");
     Edit1->setMinimumWidth(330);
     BitBtn1 = browse("BitBtn1");
-    Label4 = label("Label4", QStringLiteral("Html exportok mappája"));
+    Label4 = label("Label4", htmlPathKey().caption);
     Edit2 = edit("Edit2");
     BitBtn2 = browse("BitBtn2");
     Label1->setBuddy(Edit1);
@@ -115,7 +135,7 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     Image1->setPixmap(icon.pixmap(64, 64));
     Image1->setAlignment(Qt::AlignCenter);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Megnyitáskor teljes képernyő"), this);
+    CheckBox1 = new QCheckBox(fullScreenKey().caption, this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Label2 = label("Label2", QStringLiteral("azonosító"));
     DBEdit1 = edit("DBEdit1");
@@ -166,11 +186,12 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     setTabOrder(DBEdit2, Button1);
     setTabOrder(Button1, Button2);
 
-    CheckBox1->setChecked(Beall.FullScreen);
+    CheckBox1->setChecked(fullScreenKey().get(Beall).toBool());
+    const std::vector<const SettingsKey*> tabs = VisibleTabKeys();
     for (int i = 0; i < 9; ++i)
-        cb->item(i)->setCheckState(Beall.VisibleTabs[i] ? Qt::Checked : Qt::Unchecked);
-    Edit1->setText(QDir::toNativeSeparators(Beall.DatabasePath));
-    Edit2->setText(QDir::toNativeSeparators(Beall.HtmlPath));
+        cb->item(i)->setCheckState(tabs[i]->get(Beall).toBool() ? Qt::Checked : Qt::Unchecked);
+    Edit1->setText(QDir::toNativeSeparators(databasePathKey().get(Beall).toString()));
+    Edit2->setText(QDir::toNativeSeparators(htmlPathKey().get(Beall).toString()));
     FieldLink::bind(DBEdit1, m_context.TblBeallit, kLeltszam);
     FieldLink::bind(DBEdit2, m_context.TblBeallit, kMaszk);
 
@@ -233,11 +254,12 @@ void Tfrm_Beallit::Button1Click()
         ShowError(e.message(), this);
         return;
     }
-    Beall.FullScreen = CheckBox1->isChecked();
+    fullScreenKey().set(Beall, CheckBox1->isChecked());
+    const std::vector<const SettingsKey*> tabs = VisibleTabKeys();
     for (int i = 0; i < 9; ++i)
-        Beall.VisibleTabs[i] = cb->item(i)->checkState() == Qt::Checked;
-    Beall.DatabasePath = QDir::fromNativeSeparators(Edit1->text().trimmed());
-    Beall.HtmlPath = QDir::fromNativeSeparators(Edit2->text().trimmed());
+        tabs[i]->set(Beall, cb->item(i)->checkState() == Qt::Checked);
+    databasePathKey().set(Beall, QDir::fromNativeSeparators(Edit1->text().trimmed()));
+    htmlPathKey().set(Beall, QDir::fromNativeSeparators(Edit2->text().trimmed()));
     Beall.NextLeltszam = counter;
     Beall.LeltszamMaszk = mask;
     ShowWarning(QStringLiteral("Indítsa újra a programot a beállítások érvénybeléptetéséhez."), this);

@@ -9,6 +9,7 @@
 #include "tests/support/foreignfile.h"
 #include "catalog/reports/groupedlist.h"
 #include "catalog/main/lentdelegate.h"
+#include "catalog/main/mainactiontable.h"
 #include "catalog/main/mainwindow.h"
 #include "common/messagerecorder.h"
 #include "catalog/core/numbering.h"
@@ -1320,6 +1321,34 @@ private slots:
                     if (qAlpha(img.pixel(x, y)) > 128 && qGray(img.pixel(x, y)) < 160)
                         ++ink;
             QVERIFY2(ink >= 12, qPrintable(QString("%1: %2").arg(name).arg(ink)));
+        }
+    }
+
+    // Two commands on one key would both stay silent, and two entries at one position of a menu or tool
+    // bar would leave their order to chance.
+    void commandKeysAndPositionsAreUnique()
+    {
+        Tfrm_Main w;
+        QVERIFY(w.created());
+        QHash<QString, QString> owner;
+        for (QAction* a : w.actions())
+            for (const QKeySequence& k : a->shortcuts()) {
+                const QString key = k.toString();
+                QVERIFY2(!owner.contains(key),
+                         qPrintable(key + ": " + owner.value(key) + ", " + a->objectName()));
+                owner.insert(key, a->objectName());
+            }
+        for (const MainCommands::PlaceRow& place : MainCommands::placeRows()) {
+            QSet<int> taken;
+            for (const MainCommands::CommandRow& row : MainCommands::commandRows())
+                for (const MainCommands::Spot& spot : row.spots)
+                    if (spot.place == place.place) {
+                        const char* name = *place.name ? place.name : place.caption;
+                        QVERIFY2(!taken.contains(spot.order),
+                                 qPrintable(QString::fromUtf8(name) + QLatin1Char(' ') +
+                                            QString::number(spot.order)));
+                        taken.insert(spot.order);
+                    }
         }
     }
 

@@ -2,6 +2,7 @@
 #include "catalog/settings/backupwindow.h"
 #include "catalog/ui/beall.h"
 #include "catalog/settings/beallit.h"
+#include "catalog/ui/settingskeys.h"
 #include "engine/database.h"
 #include "catalog/settings/folderdialog.h"
 #include "common/folders.h"
@@ -26,6 +27,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -144,6 +147,9 @@ private slots:
     void settingsRefused_data();
     void settingsRefused();
     void settingsLockedRowKeepsTyping();
+    void settingsRecordRoundTrip();
+    void settingsRecordUnwritableFileNamesEveryKey();
+    void settingsWindowChoicesReachTheFile();
 
 private:
     QString newFolder();
@@ -726,6 +732,95 @@ void TestSettings::settingsLockedRowKeepsTyping()
     QCOMPARE(Beall.NextLeltszam, 50);
     QCOMPARE(rows(CatalogConnection(), QStringLiteral("SELECT leltszam FROM beallit")),
              QStringList{QStringLiteral("50")});
+}
+
+// Written then read, the record comes back the same, and the file holds exactly the keys of the table.
+void TestSettings::settingsRecordRoundTrip()
+{
+    const QString ini = m_dir.filePath(QStringLiteral("Lerovani.ini"));
+    QVERIFY(writeFile(ini, QByteArray()));
+    auto emptied = qScopeGuard([&] { writeFile(ini, QByteArray()); });
+    TBeall written;
+    written.FullScreen = false;
+    written.VisibleTabs = {true, false, true, true, false, true, true, true, false};
+    written.DatabasePath = m_folder;
+    written.HtmlPath = m_dir.path();
+    written.FontSize = 12;
+    QCOMPARE(WriteSettingsRecord(written, QRect(5, 6, 700, 500)), QStringList());
+
+    QSettings file(ini, QSettings::IniFormat);
+    QMap<QString, QString> stored;
+    for (const QString& key : file.allKeys())
+        stored.insert(key, file.value(key).toString());
+    QMap<QString, QString> expected{
+        {"Defaults/FullScreen", "0"},        {"Defaults/Left", "5"},     {"Defaults/Top", "6"},
+        {"Defaults/Width", "700"},           {"Defaults/Height", "500"}, {"Defaults/FontSize", "12"},
+        {"Defaults/HtmlPath", m_dir.path()}, {"Database/Path", m_folder}};
+    for (int i = 0; i < 9; ++i)
+        expected.insert(QStringLiteral("VisibleTabs/Tab%1").arg(i), written.VisibleTabs[i] ? "1" : "0");
+    QCOMPARE(stored, expected);
+
+    TBeall read;
+    read.TabOf.fill(3);
+    QVERIFY(!ReadSettingsRecord(read, QRect(0, 0, 10, 10)).databasePathReplaced);
+    QCOMPARE(read.FullScreen, written.FullScreen);
+    QCOMPARE(read.VisibleTabs, written.VisibleTabs);
+    QCOMPARE(read.DatabasePath, written.DatabasePath);
+    QCOMPARE(read.HtmlPath, written.HtmlPath);
+    QCOMPARE(read.FontSize, written.FontSize);
+    QCOMPARE(read.TabOf, (std::array<int, 9>{99, 99, 99, 99, 99, 99, 99, 99, 99}));
+}
+
+// A file that is not settings text is left alone, and every key is named as not stored.
+void TestSettings::settingsRecordUnwritableFileNamesEveryKey()
+{
+    const QString ini = m_dir.filePath(QStringLiteral("Lerovani.ini"));
+    const char raw[] = "\x01\x00 nem ini \x00";
+    const QByteArray foreign(raw, sizeof raw - 1);
+    QVERIFY(writeFile(ini, foreign));
+    auto emptied = qScopeGuard([&] { writeFile(ini, QByteArray()); });
+    QStringList all;
+    for (const SettingsKey& k : SettingsKeys())
+        all << k.path();
+    QCOMPARE(all.size(), 17);
+    QCOMPARE(WriteSettingsRecord(TBeall(), QRect(1, 2, 3, 4)), all);
+    QCOMPARE(contents(ini), foreign);
+}
+
+// What the settings window shows for a kind is the kind whose key the record writes.
+void TestSettings::settingsWindowChoicesReachTheFile()
+{
+    const QString ini = m_dir.filePath(QStringLiteral("Lerovani.ini"));
+    QVERIFY(writeFile(ini, QByteArray()));
+    auto emptied = qScopeGuard([&] {
+        writeFile(ini, QByteArray());
+        Beall = TBeall();
+    });
+    openTbl();
+    Beall = TBeall();
+    Beall.NextLeltszam = 0;
+    MessageRecorder messages;
+    whenShown(QStringLiteral("frm_Beallit"), [](QDialog* d) {
+        auto* cb = d->findChild<QListWidget*>(QStringLiteral("cb"));
+        QCOMPARE(cb->item(1)->text(), QStringLiteral("Program CD"));
+        QCOMPARE(cb->item(8)->text(), QStringLiteral("Kotta"));
+        cb->item(1)->setCheckState(Qt::Unchecked);
+        cb->item(8)->setCheckState(Qt::Unchecked);
+        d->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+        retype(d->findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("/uj/adat"));
+        retype(d->findChild<QLineEdit*>(QStringLiteral("Edit2")), QStringLiteral("/uj/html"));
+        d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    QVERIFY(EditSettings({m_tbl.get(), FormatMask}));
+    QCOMPARE(WriteSettingsRecord(Beall, QRect(0, 0, 968, 762)), QStringList());
+    QSettings file(ini, QSettings::IniFormat);
+    QStringList tabs;
+    for (int i = 0; i < 9; ++i)
+        tabs << file.value(QStringLiteral("VisibleTabs/Tab%1").arg(i)).toString();
+    QCOMPARE(tabs, (QStringList{"1", "0", "1", "1", "1", "1", "1", "1", "0"}));
+    QCOMPARE(file.value(QStringLiteral("Defaults/FullScreen")).toString(), QStringLiteral("0"));
+    QCOMPARE(file.value(QStringLiteral("Database/Path")).toString(), QStringLiteral("/uj/adat"));
+    QCOMPARE(file.value(QStringLiteral("Defaults/HtmlPath")).toString(), QStringLiteral("/uj/html"));
 }
 
 QTEST_MAIN(TestSettings)
