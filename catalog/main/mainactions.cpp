@@ -120,6 +120,10 @@ void Tfrm_Main::createActions()
               &Tfrm_Main::aKolcsonadExecute);
     addAction(QStringLiteral("aVisszavesz"), QStringLiteral("Visszavesz"), K(Qt::Key_F6), {},
               &Tfrm_Main::aVisszaveszExecute);
+    addAction(QStringLiteral("aKolcsonNaplo"), QStringLiteral("Kölcsönzési napló"), {}, {},
+              &Tfrm_Main::aKolcsonNaploExecute);
+    addAction(QStringLiteral("aTetelKolcsonei"), QStringLiteral("A tétel kölcsönzései"), {}, {},
+              &Tfrm_Main::aTetelKolcsoneiExecute);
     addAction(QStringLiteral("aSugo"), QStringLiteral("Súgó"), K(Qt::Key_F1), {}, &Tfrm_Main::aSugoExecute);
     addAction(QStringLiteral("aHonlap"), QStringLiteral("Ferolin honlapja"), {}, {}, &Tfrm_Main::aHonlapExecute);
     addAction(QStringLiteral("aLevel"), QStringLiteral("Levélküldés Ferolinnak"), {}, {}, &Tfrm_Main::aLevelExecute);
@@ -182,7 +186,8 @@ void Tfrm_Main::createMenus()
     bar->setObjectName(QStringLiteral("MainMenu1"));
     add(bar->addMenu(QStringLiteral("Rekordok")),
         {"aUj", "aSzerkeszt", "aTorol", "-", "aCsatolt", "aLista", "-", "aNyomtat", "aExcelbe", "-", "aKilep"});
-    add(bar->addMenu(QStringLiteral("Kölcsön")), {"aKolcsonad", "aVisszavesz"});
+    add(bar->addMenu(QStringLiteral("Kölcsön")),
+        {"aKolcsonad", "aVisszavesz", "-", "aKolcsonNaplo", "aTetelKolcsonei"});
     add(bar->addMenu(QStringLiteral("Nézet")), {"aBetuNovel", "aBetuCsokkent", "-", "aKeresReszlet"});
     add(bar->addMenu(QStringLiteral("Nyomtatás")), {"aNyomtat", "aReszletes", "aAktualis", "aNyomCsop", "-",
                                                     "aNyomLejart", "aBeszerzesek", "-", "aTetelStat"});

@@ -21,6 +21,7 @@
 #include "catalog/settings/infowindows.h"
 #include "catalog/editors/kindicon.h"
 #include "catalog/search/keres.h"
+#include "catalog/loans/naplo.h"
 #include "catalog/main/kindviews.h"
 #include "catalog/search/lista.h"
 #include "catalog/main/lentdelegate.h"
@@ -160,6 +161,39 @@ void Tfrm_Main::aLevelExecute() { MailToMaker(this); }
 void Tfrm_Main::aUjdonsagExecute() { ShowNews(this); }
 void Tfrm_Main::aFontosExecute() { ShowReadme(this); }
 void Tfrm_Main::aNevjegyExecute() { ShowNevjegy(this); }
+
+// ---------------------------------------------------------------- loan history
+
+namespace {
+
+// The log's jump: the item's kind view first, then the item in it.
+LoanLogContext loanLog(Tfrm_Main* w, int item, const QString& title)
+{
+    return {w->Database1.DatabaseName, item, title, [w](int az, int tipus) {
+                if (tipus < 1 || tipus > 9 || Beall.TabOf[tipus - 1] == 99) {
+                    ShowError(QStringLiteral(
+                                  "A tétel a rejtett „%1” nézetben van; a Beállításokban kapcsolható be.")
+                                  .arg(kindViews().at(std::clamp(tipus, 1, 9) - 1).commandCaption),
+                              w);
+                    return;
+                }
+                w->action(kindViews().at(tipus - 1).command)->trigger();
+                if (!w->Tbl->locate(QStringLiteral("az"), az))
+                    ShowError(QStringLiteral("A tétel nem található a nézetben."), w);
+            }};
+}
+
+} // namespace
+
+void Tfrm_Main::aKolcsonNaploExecute() { ShowLoanLog(loanLog(this, 0, QString()), this); }
+
+void Tfrm_Main::aTetelKolcsoneiExecute()
+{
+    if (currentKind() && !Tbl->isEmpty())
+        ShowLoanLog(loanLog(this, Tbl->value(QStringLiteral("az")).toInt(),
+                            Tbl->value(QStringLiteral("cim")).toString()),
+                    this);
+}
 
 // ---------------------------------------------------------------- free SQL
 

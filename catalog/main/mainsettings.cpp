@@ -84,6 +84,9 @@ void Tfrm_Main::ReadSettings()
     Beall.HtmlPath = IniReadString(QStringLiteral("Defaults"), QStringLiteral("HtmlPath"), homeHtml());
     if (Beall.HtmlPath.isEmpty() || !QFileInfo(Beall.HtmlPath).isDir())
         Beall.HtmlPath = homeHtml();
+    Beall.LoanDays = IniReadInt(QStringLiteral("Defaults"), QStringLiteral("KolcsonNapok"), kDefaultLoanDays);
+    if (Beall.LoanDays < 0 || Beall.LoanDays > kMaxLoanDays)
+        Beall.LoanDays = kDefaultLoanDays;
 }
 
 void Tfrm_Main::WriteSettings()
@@ -99,6 +102,10 @@ void Tfrm_Main::WriteSettings()
     ok = IniWriteString(QStringLiteral("Database"), QStringLiteral("Path"), Beall.DatabasePath) && ok;
     ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("FontSize"), Beall.FontSize) && ok;
     ok = IniWriteString(QStringLiteral("Defaults"), QStringLiteral("HtmlPath"), Beall.HtmlPath) && ok;
+    // A file that never had a loan period keeps having none until the user sets one.
+    if (Beall.LoanDays != kDefaultLoanDays ||
+        !IniReadString(QStringLiteral("Defaults"), QStringLiteral("KolcsonNapok"), QString()).isEmpty())
+        ok = IniWriteInt(QStringLiteral("Defaults"), QStringLiteral("KolcsonNapok"), Beall.LoanDays) && ok;
     if (!ok)
         ShowError(IniWriteErrorText(), this);
     writeCounterBack();

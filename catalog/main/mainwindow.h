@@ -101,6 +101,8 @@ public slots:
     void aUjdonsagExecute();
     void aFontosExecute();
     void aNevjegyExecute();
+    void aKolcsonNaploExecute();
+    void aTetelKolcsoneiExecute();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -133,7 +135,7 @@ private:
     void ShowHintText(const QString& hint);
     void FormResize();
     void writeCounterBack();
-    void postKeepingChanges();
+    void postKeepingChanges(const std::function<void()>& save);
     void guarded(const std::function<void()>& work);
     void addAction(const QString& name, const QString& caption, const QKeySequence& key = {},
                    const QString& hint = {}, void (Tfrm_Main::*slot)() = nullptr);

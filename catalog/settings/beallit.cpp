@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,6 +124,12 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     DBEdit2 = edit("DBEdit2");
     Label2->setBuddy(DBEdit1);
     Label3->setBuddy(DBEdit2);
+    Label5 = label("Label5", QStringLiteral("Kölcsönzési idő (nap)"));
+    SpinKolcsonNapok = new QSpinBox(this);
+    SpinKolcsonNapok->setObjectName(QStringLiteral("SpinKolcsonNapok"));
+    SpinKolcsonNapok->setRange(0, kMaxLoanDays);
+    SpinKolcsonNapok->setToolTip(QStringLiteral("0: a kölcsönzésnek nincs lejárata"));
+    Label5->setBuddy(SpinKolcsonNapok);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -148,6 +155,8 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     side->addWidget(DBEdit1);
     side->addWidget(Label3);
     side->addWidget(DBEdit2);
+    side->addWidget(Label5);
+    side->addWidget(SpinKolcsonNapok);
     side->addStretch(1);
     grid->addLayout(side, 4, 1, 4, 2);
     auto* buttons = new QHBoxLayout;
@@ -163,7 +172,8 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     setTabOrder(cb, CheckBox1);
     setTabOrder(CheckBox1, DBEdit1);
     setTabOrder(DBEdit1, DBEdit2);
-    setTabOrder(DBEdit2, Button1);
+    setTabOrder(DBEdit2, SpinKolcsonNapok);
+    setTabOrder(SpinKolcsonNapok, Button1);
     setTabOrder(Button1, Button2);
 
     CheckBox1->setChecked(Beall.FullScreen);
@@ -171,6 +181,7 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
         cb->item(i)->setCheckState(Beall.VisibleTabs[i] ? Qt::Checked : Qt::Unchecked);
     Edit1->setText(QDir::toNativeSeparators(Beall.DatabasePath));
     Edit2->setText(QDir::toNativeSeparators(Beall.HtmlPath));
+    SpinKolcsonNapok->setValue(Beall.LoanDays);
     FieldLink::bind(DBEdit1, m_context.TblBeallit, kLeltszam);
     FieldLink::bind(DBEdit2, m_context.TblBeallit, kMaszk);
 
@@ -238,6 +249,7 @@ void Tfrm_Beallit::Button1Click()
         Beall.VisibleTabs[i] = cb->item(i)->checkState() == Qt::Checked;
     Beall.DatabasePath = QDir::fromNativeSeparators(Edit1->text().trimmed());
     Beall.HtmlPath = QDir::fromNativeSeparators(Edit2->text().trimmed());
+    Beall.LoanDays = SpinKolcsonNapok->value();
     Beall.NextLeltszam = counter;
     Beall.LeltszamMaszk = mask;
     ShowWarning(QStringLiteral("Indítsa újra a programot a beállítások érvénybeléptetéséhez."), this);

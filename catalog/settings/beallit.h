@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 namespace Engine {
@@ -33,6 +34,10 @@ bool EditSettings(const SettingsContext& context, QWidget* parent = nullptr);
 
 // Identifiers hold at most this many characters.
 constexpr int kAzonositoWidth = 10;
+
+// Loan period in days; 0 means that loans have no due date.
+constexpr int kDefaultLoanDays = 30;
+constexpr int kMaxLoanDays = 3650;
 
 // Why the counter and mask of the beallit row cannot be saved; empty when they can.
 QString NumberingError(const QVariant& leltszam, const QString& mask, const MaskFormatter& formatMask);
@@ -75,6 +80,8 @@ private:
     QLineEdit* DBEdit1 = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* DBEdit2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QSpinBox* SpinKolcsonNapok = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 };

@@ -17,6 +17,7 @@ struct TBeall
     int FontSize = 9;
     std::array<int, 10> LastAz{}; // per tab position, and a last slot used before any tab is selected
     QString HtmlPath;
+    int LoanDays = 30; // loan period; 0: loans have no due date
 };
 
 extern TBeall Beall;
