@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -73,7 +74,7 @@ bool LoanOverdue(const LoanRow& row, const QDate& today)
     return !row.vissza.isValid() && (!row.visszakell.isValid() || today >= row.visszakell);
 }
 
-QList<LoanRow> ReadLoans(const QString& connection, const LoanQuery& query)
+QVector<int> LoanKeys(const QString& connection, const LoanQuery& query)
 {
     QStringList where;
     QVariantMap params;
@@ -93,22 +94,52 @@ QList<LoanRow> ReadLoans(const QString& connection, const LoanQuery& query)
             ":today)");
         params.insert(QStringLiteral(":today"), query.today.toString(Qt::ISODate));
     }
+    const bool byItem = query.sortColumn == LoanLogModel::Cim || query.sortColumn == LoanLogModel::Fajta;
     const QString direction = query.descending ? QStringLiteral(" DESC") : QString();
     const QString sql =
-        QStringLiteral("SELECT kolcson.kolcsonzes, kolcson.tetel, konyv.tipus, konyv.cim, kolcson.nev, "
-                       "kolcson.kiadva, kolcson.visszakell, kolcson.vissza "
-                       "FROM kolcson LEFT JOIN konyv ON konyv.az = kolcson.tetel%1 ORDER BY %2%3, "
-                       "kolcson.kolcsonzes%3")
-            .arg(where.isEmpty() ? QString()
+        QStringLiteral("SELECT kolcson.kolcsonzes FROM kolcson%1%2 ORDER BY %3%4, kolcson.kolcsonzes%4")
+            .arg(byItem ? QStringLiteral(" LEFT JOIN konyv ON konyv.az = kolcson.tetel") : QString(),
+                 where.isEmpty() ? QString()
                                  : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
                  orderTerm(query.sortColumn), direction);
-    QSqlQuery q = Engine::Database::exec(connection, sql, params);
+    QSqlQuery q(Engine::Database::handle(connection));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec())
+        throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
+    QVector<int> keys;
+    while (q.next())
+        keys.append(q.value(0).toInt());
+    if (q.lastError().isValid())
+        throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
+    return keys;
+}
+
+QList<LoanRow> ReadLoanRows(const QString& connection, const QVector<int>& keys)
+{
+    QStringList marks;
+    QVariantMap params;
+    for (int i = 0; i < keys.size(); ++i) {
+        marks << QStringLiteral(":k%1").arg(i);
+        params.insert(marks.last(), keys.at(i));
+    }
     QList<LoanRow> rows;
+    if (keys.isEmpty())
+        return rows;
+    QSqlQuery q = Engine::Database::exec(
+        connection,
+        QStringLiteral(
+            "SELECT kolcson.kolcsonzes, kolcson.tetel, konyv.tipus, konyv.cim, kolcson.nev, "
+            "kolcson.kiadva, kolcson.visszakell, kolcson.vissza "
+            "FROM kolcson LEFT JOIN konyv ON konyv.az = kolcson.tetel WHERE kolcson.kolcsonzes IN (%1)")
+            .arg(marks.join(QStringLiteral(", "))),
+        params);
     while (q.next())
         rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(),
                      q.value(4).toString(), isoDate(q.value(5)), isoDate(q.value(6)), isoDate(q.value(7))});
-    // Another copy waiting to save must not wait for this window.
-    q.finish();
     return rows;
 }
 
@@ -116,17 +147,44 @@ QList<LoanRow> ReadLoans(const QString& connection, const LoanQuery& query)
 
 LoanLogModel::LoanLogModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void LoanLogModel::setRows(QList<LoanRow> rows, const QDate& today)
+void LoanLogModel::setQuery(const QString& connection, const LoanQuery& query)
 {
+    QVector<int> keys = LoanKeys(connection, query);
     beginResetModel();
-    m_rows = std::move(rows);
-    m_today = today;
+    m_connection = connection;
+    m_keys = std::move(keys);
+    m_rows.clear();
+    m_today = query.today;
     endResetModel();
+}
+
+const LoanRow& LoanLogModel::row(int r) const
+{
+    const int key = m_keys.at(r);
+    auto it = m_rows.constFind(key);
+    if (it != m_rows.cend())
+        return *it;
+    // The rows around r, as a grid paints them; a row that cannot be read stays empty.
+    const int first = r - r % kBlock;
+    const QVector<int> block = m_keys.mid(first, kBlock);
+    try {
+        for (const LoanRow& loan : ReadLoanRows(m_connection, block))
+            m_rows.insert(loan.loan, loan);
+    } catch (const Engine::DbError&) {
+    }
+    for (int k : block) {
+        if (!m_rows.contains(k)) {
+            LoanRow unreadable;
+            unreadable.loan = k;
+            m_rows.insert(k, unreadable);
+        }
+    }
+    return m_rows[key];
 }
 
 int LoanLogModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_keys.size());
 }
 
 int LoanLogModel::columnCount(const QModelIndex& parent) const
@@ -136,9 +194,11 @@ int LoanLogModel::columnCount(const QModelIndex& parent) const
 
 QVariant LoanLogModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_keys.size())
         return QVariant();
-    const LoanRow& r = m_rows.at(index.row());
+    if (role != Qt::DisplayRole && role != Qt::ForegroundRole)
+        return QVariant();
+    const LoanRow& r = row(index.row());
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case Cim:
@@ -276,14 +336,12 @@ Tfrm_KolcsonNaplo::Tfrm_KolcsonNaplo(const LoanLogContext& context, QWidget* par
 
 bool Tfrm_KolcsonNaplo::requery()
 {
-    QList<LoanRow> rows;
     try {
-        rows = ReadLoans(m_context.connection, m_query);
+        m_model->setQuery(m_context.connection, m_query);
     } catch (const Engine::DbError& e) {
         ShowError(e.message(), this);
         return false;
     }
-    m_model->setRows(std::move(rows), m_query.today);
     Grid1->horizontalHeader()->setSortIndicator(m_query.sortColumn, m_query.descending ? Qt::DescendingOrder
                                                                                        : Qt::AscendingOrder);
     Label3->setText(QStringLiteral("%1 kölcsönzés").arg(m_model->rowCount()));
@@ -296,7 +354,10 @@ bool Tfrm_KolcsonNaplo::requery()
 const LoanRow* Tfrm_KolcsonNaplo::currentLoan() const
 {
     const QModelIndex i = Grid1->currentIndex();
-    return i.isValid() && i.row() < m_model->rowCount() ? &m_model->row(i.row()) : nullptr;
+    if (!i.isValid() || i.row() >= m_model->rowCount())
+        return nullptr;
+    const LoanRow& loan = m_model->row(i.row());
+    return loan.az != 0 ? &loan : nullptr;
 }
 
 void Tfrm_KolcsonNaplo::Grid1TitleClick(int column)

@@ -3,7 +3,9 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QVector>
 
 #include <functional>
 
@@ -51,8 +53,10 @@ struct LoanRow
 // the catalogue's views paint lent items red.
 bool LoanOverdue(const LoanRow& row, const QDate& today);
 
-// The loans of the query in its order. Throws Engine::DbError.
-QList<LoanRow> ReadLoans(const QString& connection, const LoanQuery& query);
+// The keys of the query's loans in its order. Throws Engine::DbError.
+QVector<int> LoanKeys(const QString& connection, const LoanQuery& query);
+// The loans of these keys, in no particular order. Throws Engine::DbError.
+QList<LoanRow> ReadLoanRows(const QString& connection, const QVector<int>& keys);
 
 class LoanLogModel : public QAbstractTableModel
 {
@@ -62,8 +66,11 @@ public:
     enum Column { Cim, Fajta, Nev, Kiadva, Visszakell, Vissza, ColumnCount };
 
     explicit LoanLogModel(QObject* parent = nullptr);
-    void setRows(QList<LoanRow> rows, const QDate& today);
-    const LoanRow& row(int r) const { return m_rows.at(r); }
+    // Reads the keys of the query's loans; the loans themselves are read as they are shown, a block
+    // at a time, so a long history opens at once. Throws Engine::DbError.
+    void setQuery(const QString& connection, const LoanQuery& query);
+    // An empty LoanRow (az 0) when it cannot be read.
+    const LoanRow& row(int r) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,7 +78,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<LoanRow> m_rows;
+    static constexpr int kBlock = 64;
+    QString m_connection;
+    QVector<int> m_keys;
+    mutable QHash<int, LoanRow> m_rows;
     QDate m_today;
 };
 

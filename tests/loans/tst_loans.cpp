@@ -708,6 +708,33 @@ private slots:
         QCOMPARE(w.Tbl->value("az").toInt(), 1);
     }
 
+    // A long history is read as it is shown; every row still comes in its place, also past a block's end.
+    void logReadsLongHistories()
+    {
+        makeCatalogue(3);
+        QStringList names;
+        for (int i = 0; i < 150; ++i) {
+            names << QString("Név %1").arg(149 - i, 3, 10, QChar('0'));
+            Database::exec(
+                C, "INSERT INTO kolcson (tetel, nev, kiadva) VALUES (:t, :n, :k)",
+                {{":t", 1 + i % 3}, {":n", names.last()}, {":k", kToday.addDays(-i).toString(Qt::ISODate)}});
+        }
+        Tfrm_KolcsonNaplo w({C, 0, QString(), {}});
+        QVERIFY(w.requery());
+        QCOMPARE(w.model()->rowCount(), 150);
+        for (int r : {149, 0, 64, 63, 100}) {
+            QCOMPARE(w.model()->index(r, LoanLogModel::Nev).data().toString(), names.at(r));
+            QCOMPARE(w.model()->index(r, LoanLogModel::Cim).data().toString(),
+                     QString("Tétel %1").arg(1 + r % 3));
+        }
+        w.Grid1TitleClick(LoanLogModel::Nev);
+        std::reverse(names.begin(), names.end());
+        QStringList got;
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            got << w.model()->index(r, LoanLogModel::Nev).data().toString();
+        QCOMPARE(got, names);
+    }
+
     void logWidgetsHaveNames()
     {
         makeCatalogue(0);
