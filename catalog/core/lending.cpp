@@ -78,7 +78,8 @@ QString NotLentText()
 
 int LendItem(const QString& connection, int az, const QString& borrower, const QDate& today, int periodDays)
 {
-    const QString name = borrower.left(kBorrowerLength);
+    // No name is an empty name, as the item field has always stored it.
+    const QString name = borrower.isNull() ? QStringLiteral("") : borrower.left(kBorrowerLength);
     const QVariant due = periodDays > 0 ? QVariant(iso(today.addDays(periodDays))) : QVariant();
     return inTransaction(connection, [&] {
         if (isLent(readItem(connection, az).polcon))

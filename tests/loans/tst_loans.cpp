@@ -307,9 +307,10 @@ private slots:
         TakeBackItem(C, 2, kToday);
         QCOMPARE(storedItem(2)["polcon"].toBool(), true);
 
-        LendItem(C, 3, "", kToday, 0);
+        LendItem(C, 3, QString(), kToday, 0);
         QCOMPARE(storedItem(3)["polcon"].toBool(), false);
-        QCOMPARE(storedItem(3)["kolcsonadva"].toString(), QString());
+        QCOMPARE(scalar("SELECT quote(kolcsonadva) FROM konyv WHERE az = 3").toString(), QString("''"));
+        QCOMPARE(scalar("SELECT quote(nev) FROM kolcson WHERE tetel = 3").toString(), QString("''"));
         Database::exec(C, "UPDATE konyv SET polcon = 1 WHERE az = 3"); // put back by hand
         LendItem(C, 3, "Éva", kToday.addDays(1), 0);
         QCOMPARE(scalar("SELECT count(*) FROM kolcson WHERE tetel = 3 AND vissza IS NULL").toInt(), 1);
