@@ -16,6 +16,7 @@
 #include "schema/schema.h"
 #include "tests/support/modalwatch.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -604,6 +605,7 @@ private slots:
         Tfrm_KolcsonNaplo w({C, 0, QString(), {}});
         QVERIFY(w.requery());
         LoanLogModel* m = w.model();
+        QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto column = [m](int c) {
             QStringList out;
             for (int r = 0; r < m->rowCount(); ++r)
