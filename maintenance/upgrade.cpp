@@ -136,6 +136,25 @@ bool createMissingTables(const QString& connection, const Progress& progress, QW
     return true;
 }
 
+// The loan history, with its indexes, as one change. A failure is left to the sweep for missing
+// tables that follows, which tells the user.
+void addLoanHistory(const QString& connection)
+{
+    const Schema::TableDef& t = *Schema::table(QStringLiteral("kolcson"));
+    try {
+        Database::begin(connection);
+        try {
+            Database::exec(connection, Schema::createTableSql(t));
+            Schema::createIndexes(connection, t);
+            Database::commit(connection);
+        } catch (...) {
+            Database::rollback(connection);
+            throw;
+        }
+    } catch (const DbError&) {
+    }
+}
+
 QString konyv()
 {
     return QStringLiteral("konyv");
@@ -292,6 +311,8 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
         for (const char* sql : step.statements)
             if (sql) silently(connection, QString::fromUtf8(sql));
     }
+    if (!tables.contains(QLatin1String("KOLCSON")))
+        addLoanHistory(connection);
     return createMissingTables(connection, progress, owner);
 }
 

@@ -100,6 +100,14 @@ QList<TableDef> buildTables()
     beallit.fields = {A("beallit"), I("leltszam"), S("leltszammaszk", 15)};
     beallit.primaryKey = {QStringLiteral("beallit")};
     out.append(beallit);
+
+    // One row per lending; an open loan has no vissza.
+    TableDef kolcson;
+    kolcson.name = QStringLiteral("kolcson");
+    kolcson.fields = {A("kolcsonzes"), I("tetel"), S("nev", 50), D("kiadva"), D("visszakell"), D("vissza")};
+    kolcson.primaryKey = {QStringLiteral("kolcsonzes")};
+    kolcson.indexes = {idx("tetel"), idx("nev")};
+    out.append(kolcson);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
 
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -101,6 +102,20 @@ QString Tfrm_InpStr::text() const
     return Edit1->text();
 }
 
+void Tfrm_InpStr::setCompletions(const QStringList& entries)
+{
+    if (entries.isEmpty()) {
+        Edit1->setCompleter(nullptr);
+        return;
+    }
+    auto* completer = new QCompleter(entries, Edit1);
+    completer->setObjectName(QStringLiteral("Completer1"));
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    Edit1->setCompleter(completer);
+}
+
 void Tfrm_InpStr::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -118,8 +133,10 @@ void setAskStringHook(AskStringHook hook)
     askStringHook() = std::move(hook);
 }
 
-bool AskString(const QString& caption, const QString& prompt, QString& value, bool normalCase, int maxLength,
-               QWidget* parent, const AskStringSave& save)
+namespace {
+
+bool askString(const QString& caption, const QString& prompt, QString& value, bool normalCase, int maxLength,
+               QWidget* parent, const AskStringSave& save, const QStringList& completions)
 {
     if (askStringHook()) {
         for (;;) {
@@ -131,7 +148,22 @@ bool AskString(const QString& caption, const QString& prompt, QString& value, bo
     }
     Tfrm_InpStr dlg(caption, prompt, value, normalCase, maxLength, parent);
     dlg.save = save;
+    dlg.setCompletions(completions);
     if (dlg.exec() != QDialog::Accepted) return false;
     value = dlg.text();
     return true;
+}
+
+} // namespace
+
+bool AskString(const QString& caption, const QString& prompt, QString& value, bool normalCase, int maxLength,
+               QWidget* parent, const AskStringSave& save)
+{
+    return askString(caption, prompt, value, normalCase, maxLength, parent, save, {});
+}
+
+bool AskStringCompleting(const QString& caption, const QString& prompt, QString& value, bool normalCase,
+                         int maxLength, const QStringList& completions, QWidget* parent)
+{
+    return askString(caption, prompt, value, normalCase, maxLength, parent, {}, completions);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,6 +19,8 @@ public:
                 int maxLength, QWidget* parent = nullptr);
 
     QString text() const;
+    // Earlier entries offered while typing: any entry holding the typed text, letter case ignored.
+    void setCompletions(const QStringList& entries);
     // Called by OK; when it refuses, the dialog stays open.
     std::function<bool(const QString& text)> save;
 
@@ -32,3 +35,8 @@ private:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 };
+
+// AskString whose box offers completions (see Tfrm_InpStr::setCompletions); the test hook of
+// AskString answers it too.
+bool AskStringCompleting(const QString& caption, const QString& prompt, QString& value, bool normalCase,
+                         int maxLength, const QStringList& completions, QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "catalog/reports/detailedlist.h"
 #include "catalog/reports/gridreport.h"
 #include "catalog/reports/groupedlist.h"
+#include "catalog/loans/naplo.h"
 #include "catalog/reports/periodreports.h"
 #include "catalog/search/keres.h"
 #include "catalog/search/lista.h"
@@ -193,6 +194,39 @@ void Tfrm_Main::aFontosExecute()
 void Tfrm_Main::aNevjegyExecute()
 {
     ShowNevjegy(this);
+}
+
+// ---------------------------------------------------------------- loan history
+
+namespace {
+
+// The log's jump: the item's kind view first, then the item in it.
+LoanLogContext loanLog(Tfrm_Main* w, int item, const QString& title)
+{
+    return {w->Database1.DatabaseName, item, title, [w](int az, int tipus) {
+                if (tipus < 1 || tipus > 9 || Beall.TabOf[tipus - 1] == 99) {
+                    ShowError(QStringLiteral(
+                                  "A tétel a rejtett „%1” nézetben van; a Beállításokban kapcsolható be.")
+                                  .arg(kindViews().at(std::clamp(tipus, 1, 9) - 1).caption),
+                              w);
+                    return;
+                }
+                w->action(kindViews().at(tipus - 1).command)->trigger();
+                if (!w->Tbl->locate(QStringLiteral("az"), az))
+                    ShowError(QStringLiteral("A tétel nem található a nézetben."), w);
+            }};
+}
+
+} // namespace
+
+void Tfrm_Main::aKolcsonNaploExecute() { ShowLoanLog(loanLog(this, 0, QString()), this); }
+
+void Tfrm_Main::aTetelKolcsoneiExecute()
+{
+    if (currentKind() && !Tbl->isEmpty())
+        ShowLoanLog(loanLog(this, Tbl->value(QStringLiteral("az")).toInt(),
+                            Tbl->value(QStringLiteral("cim")).toString()),
+                    this);
 }
 
 // ---------------------------------------------------------------- free SQL

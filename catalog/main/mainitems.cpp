@@ -3,6 +3,8 @@
 
 #include "catalog/settings/backupwindow.h"
 #include "catalog/ui/beall.h"
+#include "catalog/core/lending.h"
+#include "catalog/editors/inpstr.h"
 #include "catalog/settings/beallit.h"
 #include "common/convert.h"
 #include "engine/database.h"
@@ -148,21 +150,29 @@ void Tfrm_Main::aKolcsonadExecute()
         return;
     const QVariant polcon = Tbl->value(QStringLiteral("polcon"));
     if (!VarIsNull(polcon) && !polcon.toBool()) {
-        ShowError(QStringLiteral("Ez a tétel már ki lett adva."), this);
+        ShowError(AlreadyLentText(), this);
         return;
     }
     if (!AskConfirm(QStringLiteral("Valóban kölcsönadod a tételt?"), QStringLiteral("Megerősítés"), this))
         return;
+    QStringList earlier;
+    try {
+        earlier = KnownBorrowers(Database1.DatabaseName);
+    } catch (const Engine::DbError&) {
+        // Without the earlier names the box still takes any name.
+    }
     QString name;
     const int size = Tbl->field(QStringLiteral("kolcsonadva")).size;
-    if (!AskString(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön?"), name, true,
-                   size > 0 ? size : -1, this))
+    if (!AskStringCompleting(QStringLiteral("Kölcsönadás"), QStringLiteral("Kinek adod kölcsön?"), name, true,
+                             size > 0 ? size : -1, earlier, this))
         return;
+    const int az = Tbl->value(QStringLiteral("az")).toInt();
+    const QDate today = QDate::currentDate();
     Tbl->edit();
     Tbl->setValue(QStringLiteral("polcon"), false);
     Tbl->setValue(QStringLiteral("kolcsonadva"), name);
-    Tbl->setValue(QStringLiteral("datum"), QDate::currentDate());
-    postKeepingChanges();
+    Tbl->setValue(QStringLiteral("datum"), today);
+    postKeepingChanges([&] { LendItem(Database1.DatabaseName, az, name, today, Beall.LoanDays); });
 }
 
 void Tfrm_Main::aVisszaveszExecute()
@@ -171,27 +181,38 @@ void Tfrm_Main::aVisszaveszExecute()
         return;
     const QVariant polcon = Tbl->value(QStringLiteral("polcon"));
     if (!VarIsNull(polcon) && polcon.toBool()) {
-        ShowError(QStringLiteral("Ez a tétel nincs kölcsönadva"), this);
+        ShowError(NotLentText(), this);
         return;
     }
     if (!AskConfirm(QStringLiteral("Valóban visszaveszed a tételt?"), QStringLiteral("Megerősítés"), this))
         return;
+    const int az = Tbl->value(QStringLiteral("az")).toInt();
+    const QDate today = QDate::currentDate();
     Tbl->edit();
     Tbl->setValue(QStringLiteral("polcon"), true);
     Tbl->setValue(QStringLiteral("kolcsonadva"), QVariant());
     Tbl->setValue(QStringLiteral("datum"), QVariant());
-    postKeepingChanges();
+    postKeepingChanges([&] { TakeBackItem(Database1.DatabaseName, az, today); });
 }
 
-void Tfrm_Main::postKeepingChanges()
+void Tfrm_Main::postKeepingChanges(const std::function<void()>& save)
 {
-    // A refused save (another copy holding the database) keeps the change until the user gives up.
+    // The row shows the change while it is saved; a refused save (another copy holding the
+    // database) keeps it until the user gives up.
+    const int az = Tbl->value(QStringLiteral("az")).toInt();
     for (;;) {
         try {
-            Tbl->post();
-            return;
+            save();
+            Tbl->cancel();
+            break;
         } catch (const Engine::DbError& e) {
-            Tbl->resumeRefused();
+            // Another copy lent or took it back meanwhile: no retry helps, the stored row is shown.
+            if (e.message() == AlreadyLentText() || e.message() == NotLentText()) {
+                Tbl->cancel();
+                Tbl->refresh();
+                ShowError(e.message(), this);
+                return;
+            }
             if (!AskConfirm(QStringLiteral("A mentés nem sikerült:\n%1\n\nPróbáljam újra?").arg(e.message()),
                             QStringLiteral("Megerősítés"), this)) {
                 Tbl->cancel();
@@ -199,4 +220,7 @@ void Tfrm_Main::postKeepingChanges()
             }
         }
     }
+    Tbl->refresh();
+    if (Tbl->isEmpty() || Tbl->value(QStringLiteral("az")).toInt() != az)
+        Tbl->locate(QStringLiteral("az"), az);
 }

@@ -108,6 +108,8 @@ public slots:
     void aUjdonsagExecute();
     void aFontosExecute();
     void aNevjegyExecute();
+    void aKolcsonNaploExecute();
+    void aTetelKolcsoneiExecute();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -138,7 +140,7 @@ private:
     void ShowHintText(const QString& hint);
     void FormResize();
     void writeCounterBack();
-    void postKeepingChanges();
+    void postKeepingChanges(const std::function<void()>& save);
     void guarded(const std::function<void()>& work);
     void createKindActions();
     QList<QAction*> placeActions(const MainCommands::CommandRow& row) const;

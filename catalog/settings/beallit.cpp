@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +41,11 @@ const SettingsKey& databasePathKey()
 const SettingsKey& htmlPathKey()
 {
     return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("HtmlPath"));
+}
+
+const SettingsKey& loanDaysKey()
+{
+    return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("KolcsonNapok"));
 }
 
 const QString kLeltszam = QStringLiteral("leltszam");
@@ -143,6 +149,12 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     DBEdit2 = edit("DBEdit2");
     Label2->setBuddy(DBEdit1);
     Label3->setBuddy(DBEdit2);
+    Label5 = label("Label5", loanDaysKey().caption);
+    SpinKolcsonNapok = new QSpinBox(this);
+    SpinKolcsonNapok->setObjectName(QStringLiteral("SpinKolcsonNapok"));
+    SpinKolcsonNapok->setRange(loanDaysKey().minimum, loanDaysKey().maximum);
+    SpinKolcsonNapok->setToolTip(QStringLiteral("0: a kölcsönzésnek nincs lejárata"));
+    Label5->setBuddy(SpinKolcsonNapok);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -168,6 +180,8 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     side->addWidget(DBEdit1);
     side->addWidget(Label3);
     side->addWidget(DBEdit2);
+    side->addWidget(Label5);
+    side->addWidget(SpinKolcsonNapok);
     side->addStretch(1);
     grid->addLayout(side, 4, 1, 4, 2);
     auto* buttons = new QHBoxLayout;
@@ -183,7 +197,8 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     setTabOrder(cb, CheckBox1);
     setTabOrder(CheckBox1, DBEdit1);
     setTabOrder(DBEdit1, DBEdit2);
-    setTabOrder(DBEdit2, Button1);
+    setTabOrder(DBEdit2, SpinKolcsonNapok);
+    setTabOrder(SpinKolcsonNapok, Button1);
     setTabOrder(Button1, Button2);
 
     CheckBox1->setChecked(fullScreenKey().get(Beall).toBool());
@@ -192,6 +207,7 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
         cb->item(i)->setCheckState(tabs[i]->get(Beall).toBool() ? Qt::Checked : Qt::Unchecked);
     Edit1->setText(QDir::toNativeSeparators(databasePathKey().get(Beall).toString()));
     Edit2->setText(QDir::toNativeSeparators(htmlPathKey().get(Beall).toString()));
+    SpinKolcsonNapok->setValue(loanDaysKey().get(Beall).toInt());
     FieldLink::bind(DBEdit1, m_context.TblBeallit, kLeltszam);
     FieldLink::bind(DBEdit2, m_context.TblBeallit, kMaszk);
 
@@ -260,6 +276,7 @@ void Tfrm_Beallit::Button1Click()
         tabs[i]->set(Beall, cb->item(i)->checkState() == Qt::Checked);
     databasePathKey().set(Beall, QDir::fromNativeSeparators(Edit1->text().trimmed()));
     htmlPathKey().set(Beall, QDir::fromNativeSeparators(Edit2->text().trimmed()));
+    loanDaysKey().set(Beall, SpinKolcsonNapok->value());
     Beall.NextLeltszam = counter;
     Beall.LeltszamMaszk = mask;
     ShowWarning(QStringLiteral("Indítsa újra a programot a beállítások érvénybeléptetéséhez."), this);

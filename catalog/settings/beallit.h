@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 namespace Engine {
@@ -75,6 +76,8 @@ private:
     QLineEdit* DBEdit1 = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* DBEdit2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QSpinBox* SpinKolcsonNapok = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 };

@@ -3,6 +3,9 @@
 #include <QString>
 #include <array>
 
+inline constexpr int kDefaultLoanDays = 30;
+inline constexpr int kMaxLoanDays = 3650;
+
 // The settings record that lives for the whole run of the catalogue program.
 struct TBeall
 {
@@ -17,6 +20,7 @@ struct TBeall
     int FontSize = 9;
     std::array<int, 10> LastAz{}; // per tab position, and a last slot used before any tab is selected
     QString HtmlPath;
+    int LoanDays = kDefaultLoanDays; // loan period; 0: loans have no due date
 };
 
 extern TBeall Beall;

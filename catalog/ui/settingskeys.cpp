@@ -56,6 +56,14 @@ std::vector<SettingsKey> makeKeys()
                     [](const TBeall& b) { return QVariant(b.HtmlPath); },
                     [](TBeall& b, const QVariant& v) { b.HtmlPath = v.toString(); }, -1,
                     QStringLiteral("Html exportok mappája")});
+    SettingsKey loanDays{defaults, QStringLiteral("KolcsonNapok"), T::Int, [] { return QVariant(kDefaultLoanDays); },
+                         [](const TBeall& b) { return QVariant(b.LoanDays); },
+                         [](TBeall& b, const QVariant& v) { b.LoanDays = v.toInt(); }, -1,
+                         QStringLiteral("Kölcsönzési idő (nap)")};
+    loanDays.minimum = 0;
+    loanDays.maximum = kMaxLoanDays;
+    loanDays.writtenWhenSet = true;
+    keys.push_back(loanDays);
     return keys;
 }
 
@@ -134,6 +142,11 @@ SettingsReadResult ReadSettingsRecord(TBeall& record, const QRect& windowBounds)
             readKey(k, boundOf(windowBounds, k.windowBound));
         else
             k.set(record, readKey(k, k.defaultValue()));
+        if (k.type == SettingsKey::Type::Int && k.set) {
+            const int v = k.get(record).toInt();
+            if (v < k.minimum || v > k.maximum)
+                k.set(record, k.defaultValue());
+        }
     }
     SettingsReadResult result;
     if (!QFileInfo(record.DatabasePath).isDir()) {
@@ -153,6 +166,9 @@ QStringList WriteSettingsRecord(const TBeall& record, const QRect& windowBounds)
     for (const SettingsKey& k : SettingsKeys()) {
         const QVariant value =
             k.windowBound >= 0 ? QVariant(boundOf(windowBounds, k.windowBound)) : k.get(record);
+        if (k.writtenWhenSet && value == k.defaultValue() &&
+            IniReadString(k.section, k.key, QString()).isEmpty())
+            continue;
         if (!writeKey(k, value))
             failed << k.path();
     }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <climits>
+
 #include <functional>
 #include <vector>
 
@@ -25,6 +27,12 @@ struct SettingsKey
     int windowBound = -1; // 0..3: left, top, width, height of the main window
     // What the settings window calls the field; empty when the settings window does not show it.
     QString caption;
+    // Int keys: a stored value outside minimum..maximum gives the default.
+    int minimum = INT_MIN;
+    int maximum = INT_MAX;
+    // Written only when the record differs from the default or the file already has the key, so a file
+    // of an older version gains no key the user never set.
+    bool writtenWhenSet = false;
 
     QString path() const { return section + QLatin1Char('/') + key; }
 };

@@ -80,7 +80,9 @@ private slots:
                     names << ix.name;
             for (const Schema::IndexDef& ix : t.indexes)
                 QVERIFY2(names.contains(ix.name), qPrintable(t.name + ": " + ix.name));
-            secondary += static_cast<int>(t.indexes.size());
+            // The loan history's own indexes come on top of the catalogue's 23.
+            if (t.name != QLatin1String("kolcson"))
+                secondary += static_cast<int>(t.indexes.size());
         }
         QCOMPARE(secondary, 23);
         QCOMPARE(Database::scalar(c, QStringLiteral("SELECT tipus_nev FROM tipus WHERE tipus=9")).toString(),

@@ -746,6 +746,7 @@ void TestSettings::settingsRecordRoundTrip()
     written.DatabasePath = m_folder;
     written.HtmlPath = m_dir.path();
     written.FontSize = 12;
+    written.LoanDays = 14;
     QCOMPARE(WriteSettingsRecord(written, QRect(5, 6, 700, 500)), QStringList());
 
     QSettings file(ini, QSettings::IniFormat);
@@ -755,7 +756,7 @@ void TestSettings::settingsRecordRoundTrip()
     QMap<QString, QString> expected{
         {"Defaults/FullScreen", "0"},        {"Defaults/Left", "5"},     {"Defaults/Top", "6"},
         {"Defaults/Width", "700"},           {"Defaults/Height", "500"}, {"Defaults/FontSize", "12"},
-        {"Defaults/HtmlPath", m_dir.path()}, {"Database/Path", m_folder}};
+        {"Defaults/HtmlPath", m_dir.path()}, {"Database/Path", m_folder}, {"Defaults/KolcsonNapok", "14"}};
     for (int i = 0; i < 9; ++i)
         expected.insert(QStringLiteral("VisibleTabs/Tab%1").arg(i), written.VisibleTabs[i] ? "1" : "0");
     QCOMPARE(stored, expected);
@@ -768,6 +769,7 @@ void TestSettings::settingsRecordRoundTrip()
     QCOMPARE(read.DatabasePath, written.DatabasePath);
     QCOMPARE(read.HtmlPath, written.HtmlPath);
     QCOMPARE(read.FontSize, written.FontSize);
+    QCOMPARE(read.LoanDays, written.LoanDays);
     QCOMPARE(read.TabOf, (std::array<int, 9>{99, 99, 99, 99, 99, 99, 99, 99, 99}));
 }
 
@@ -779,9 +781,11 @@ void TestSettings::settingsRecordUnwritableFileNamesEveryKey()
     const QByteArray foreign(raw, sizeof raw - 1);
     QVERIFY(writeFile(ini, foreign));
     auto emptied = qScopeGuard([&] { writeFile(ini, QByteArray()); });
+    // The loan period at its default is not written to a file that never had it.
     QStringList all;
     for (const SettingsKey& k : SettingsKeys())
-        all << k.path();
+        if (!k.writtenWhenSet)
+            all << k.path();
     QCOMPARE(all.size(), 17);
     QCOMPARE(WriteSettingsRecord(TBeall(), QRect(1, 2, 3, 4)), all);
     QCOMPARE(contents(ini), foreign);
