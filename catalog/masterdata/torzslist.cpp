@@ -176,6 +176,7 @@ TorzsListWindow::TorzsListWindow(TorzsKind kind, QWidget* parent)
     DBGrid1->setKeyPressHandler([this](QKeyEvent* e) { return DBGrid1KeyPress(e); });
     Edit1->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+    setupItemCommands();
 }
 
 TorzsListWindow::~TorzsListWindow() = default;
@@ -430,7 +431,7 @@ void TorzsListWindow::aTorolExecute()
 {
     try {
         if (!Tbl->isActive() || Tbl->isEmpty()) return;
-        if (AskConfirm(QStringLiteral("Valóban töröljem a sort?"), QStringLiteral("Megerősítés"), this)) {
+        if (AskConfirm(deleteQuestion(), QStringLiteral("Megerősítés"), this)) {
             WaitCursor wait;
             Tbl->remove();
         }

@@ -302,9 +302,11 @@ void TestMasterData::sharedLayout()
 
         auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
         QVERIFY(menu);
-        const QStringList expectedMenu =
+        // Összevonás stands beside Sor törlése where items point to the list's rows (not authors).
+        QStringList expectedMenu =
             kereso ? QStringList{"Új sor", "Szerkeszt", "Sor törlése", "-", "Kereső", "-", "Elfogad", "Bezár"}
                    : QStringList{"Új sor", "Szerkeszt", "Sor törlése", "-", "Elfogad", "Bezár"};
+        if (kind != TorzsKind::Szerzo) expectedMenu.insert(3, QStringLiteral("Összevonás"));
         QCOMPARE(menuTexts(menu), expectedMenu);
         QAction* elfogad = w->findChild<QAction*>(QStringLiteral("aElfogad"));
         QVERIFY(elfogad && elfogad->isVisible() && elfogad->isEnabled());
