@@ -64,13 +64,15 @@ QString line(const char* what, QList<double> ms)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
     SetExeDirForTests(dir.path());
     QFile ini(dir.filePath(QStringLiteral("Lerovani.ini")));
-    if (!ini.open(QIODevice::WriteOnly)) return 2;
+    if (!ini.open(QIODevice::WriteOnly))
+        return 2;
     ini.close();
     QString folder = app.arguments().value(1);
     try {

@@ -39,7 +39,8 @@ namespace LookupMerge {
 
 int CountUsers(const QString& connection, const TorzsMember& m, const QVariant& key)
 {
-    if (!m.usedByItems()) return 0;
+    if (!m.usedByItems())
+        return 0;
     return Database::scalar(connection,
                             QStringLiteral("SELECT COUNT(*) FROM konyv WHERE %1 = :key").arg(m.itemKeyField),
                             0, {{QStringLiteral(":key"), key}})
@@ -49,7 +50,8 @@ int CountUsers(const QString& connection, const TorzsMember& m, const QVariant& 
 int UpdateItemCopies(const QString& connection, const TorzsMember& m, const QVariant& oldKey,
                      const QString& value)
 {
-    if (!m.hasItemCopy()) return 0;
+    if (!m.hasItemCopy())
+        return 0;
     QSqlQuery q = Database::exec(
         connection,
         QStringLiteral("UPDATE konyv SET %1 = :value WHERE %2 = :key").arg(m.itemCopyField, m.itemKeyField),

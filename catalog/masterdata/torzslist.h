@@ -59,8 +59,9 @@ public:
 
     // The editor calls this before it saves an edited row: when the value that items copy changes
     // and items use the row, asks whether they follow; the answer is carried out by the save, in
-    // its transaction. False when the question could not be put (the error has been shown).
-    bool askItemsFollowName();
+    // its transaction. False when the question could not be put (the error has been shown). The
+    // boxes belong to owner, the editor; without one to the list.
+    bool askItemsFollowName(QWidget* owner = nullptr);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -31,9 +31,11 @@ void insertAfter(QWidget* owner, QAction* after, QAction* action)
 void TorzsListWindow::setupItemCommands()
 {
     Tbl->setBeforePost([this] { TblBeforePost(); });
-    if (!m_member.usedByItems()) return;
+    if (!m_member.usedByItems())
+        return;
     QIcon icon = CommandIcon(QStringLiteral("edit-merge"));
-    if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_ArrowRight);
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_ArrowRight);
     aOsszevon = new QAction(icon, QStringLiteral("Összevonás"), this);
     aOsszevon->setObjectName(QStringLiteral("aOsszevon"));
     aOsszevon->setToolTip(QStringLiteral("Összevonás egy másik sorral"));
@@ -51,7 +53,8 @@ void TorzsListWindow::setupItemCommands()
 
 void TorzsListWindow::updateOsszevon()
 {
-    if (!aOsszevon) return;
+    if (!aOsszevon)
+        return;
     try {
         aOsszevon->setEnabled(Tbl->isActive() && !Tbl->isEditing() && Tbl->recordCount() >= 2);
     } catch (const Engine::DbError&) {
@@ -67,7 +70,8 @@ QVariant TorzsListWindow::storedValue(const QString& field) const
 
 QString TorzsListWindow::rowLabel(const QVariant& key, const QString& name) const
 {
-    if (!m_member.isSzakjel() || name.isEmpty()) return m_member.isSzakjel() ? key.toString() : name;
+    if (!m_member.isSzakjel() || name.isEmpty())
+        return m_member.isSzakjel() ? key.toString() : name;
     return QStringLiteral("%1 (%2)").arg(key.toString(), name);
 }
 
@@ -75,28 +79,33 @@ QString TorzsListWindow::deleteQuestion() const
 {
     const QString question = QStringLiteral("Valóban töröljem a sort?");
     const int users = LookupMerge::CountUsers(Tbl->connectionName(), m_member, currentKey());
-    if (users == 0) return question;
+    if (users == 0)
+        return question;
     return QStringLiteral("%1 tétel használja ezt a sort.\n").arg(users) + question;
 }
 
-bool TorzsListWindow::askItemsFollowName()
+bool TorzsListWindow::askItemsFollowName(QWidget* owner)
 {
+    QWidget* box = owner ? owner : this;
     m_itemsFollow.reset();
-    if (!m_member.hasItemCopy() || Tbl->state() != Engine::Table::State::Edit) return true;
+    if (!m_member.hasItemCopy() || Tbl->state() != Engine::Table::State::Edit)
+        return true;
     try {
         const QVariant key = storedValue(m_member.keyField);
         const QString before = VarToStrDef(storedValue(m_member.copiedField), QString());
         const QString after = VarToStrDef(Tbl->value(m_member.copiedField), QString());
-        if (after == before) return true;
+        if (after == before)
+            return true;
         const int users = LookupMerge::CountUsers(Tbl->connectionName(), m_member, key);
-        if (users == 0) return true;
+        if (users == 0)
+            return true;
         if (AskConfirm(QStringLiteral("%1 tétel használja ezt a %2. Frissítsem a tételekben is?")
                            .arg(users)
                            .arg(m_member.copyNoun),
-                       QStringLiteral("Megerősítés"), this))
+                       QStringLiteral("Megerősítés"), box))
             m_itemsFollow = key;
     } catch (const Engine::DbError& e) {
-        ShowError(e.message(), this);
+        ShowError(e.message(), box);
         return false;
     }
     return true;
@@ -105,29 +114,39 @@ bool TorzsListWindow::askItemsFollowName()
 // Runs inside the save's transaction: the row and its copies change together or not at all.
 void TorzsListWindow::TblBeforePost()
 {
-    if (!m_itemsFollow || Tbl->state() != Engine::Table::State::Edit) return;
+    if (!m_itemsFollow || Tbl->state() != Engine::Table::State::Edit)
+        return;
     const QVariant key = *m_itemsFollow;
     m_itemsFollow.reset();
     // An answer given for another row (an editor left with Mégsem) does not count.
-    if (storedValue(m_member.keyField) != key) return;
+    if (storedValue(m_member.keyField) != key)
+        return;
     const int size = Tbl->field(m_member.copiedField).size;
     QString value = VarToStrDef(Tbl->value(m_member.copiedField), QString());
-    if (size > 0) value.truncate(size); // as the save stores it
+    if (size > 0)
+        value.truncate(size); // as the save stores it
     LookupMerge::UpdateItemCopies(Tbl->connectionName(), m_member, key, value);
 }
 
 void TorzsListWindow::aOsszevonExecute()
 {
     try {
-        if (!Tbl->isActive() || Tbl->isEditing() || Tbl->recordCount() < 2) return;
+        if (!Tbl->isActive() || Tbl->isEditing() || Tbl->recordCount() < 2)
+            return;
         const QVariant oldKey = currentKey();
         const QString oldLabel = rowLabel(oldKey, currentName());
         const auto chosen = ChooseRow(m_member.kind, oldKey, m_tip, m_caption, this);
         // The chooser lets the user change the list on the way.
         Tbl->refresh();
-        if (!chosen) return;
+        if (!chosen)
+            return;
+        if (!Tbl->locate(m_member.keyField, oldKey)) {
+            ShowWarning(QStringLiteral("Az összevonandó sor már nincs a listában."), this);
+            return;
+        }
         const QVariant keptKey = chosen->first;
-        if (keptKey.toString().isEmpty() || keptKey.toString() == QLatin1String("0")) return;
+        if (keptKey.toString().isEmpty() || keptKey.toString() == QLatin1String("0"))
+            return;
         if (keptKey.toString() == oldKey.toString()) {
             ShowWarning(QStringLiteral("Egy sort önmagával nem lehet összevonni, válasszon egy másik sort."),
                         this);

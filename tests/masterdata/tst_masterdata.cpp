@@ -248,7 +248,8 @@ int TestMasterData::addItem(const TorzsMember& m, const QVariant& key, const QSt
                                    ":k, :c)")
                         .arg(m.itemKeyField, m.itemCopyField);
     QVariantMap params{{QStringLiteral(":az"), az}, {QStringLiteral(":k"), key}};
-    if (!keyIsCopy) params.insert(QStringLiteral(":c"), copy);
+    if (!keyIsCopy)
+        params.insert(QStringLiteral(":c"), copy);
     Engine::Database::exec(CatalogConnection(), sql, params);
     return az;
 }
@@ -374,7 +375,8 @@ void TestMasterData::sharedLayout()
         QStringList expectedMenu =
             kereso ? QStringList{"Új sor", "Szerkeszt", "Sor törlése", "-", "Kereső", "-", "Elfogad", "Bezár"}
                    : QStringList{"Új sor", "Szerkeszt", "Sor törlése", "-", "Elfogad", "Bezár"};
-        if (kind != TorzsKind::Szerzo) expectedMenu.insert(3, QStringLiteral("Összevonás"));
+        if (kind != TorzsKind::Szerzo)
+            expectedMenu.insert(3, QStringLiteral("Összevonás"));
         QCOMPARE(menuTexts(menu), expectedMenu);
         QAction* elfogad = w->findChild<QAction*>(QStringLiteral("aElfogad"));
         QVERIFY(elfogad && elfogad->isVisible() && elfogad->isEnabled());
@@ -1121,7 +1123,8 @@ void TestMasterData::renameCarriesToItems()
     // The row is renamed whatever the answer.
     const QString stored = m.isSzakjel() && field == QLatin1String("DBEdit1") ? m.keyField : m.nameField;
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(m.table, stored, typed)), 1);
-    if (!withItems) return;
+    if (!withItems)
+        return;
     for (int az : users) {
         const QString use = itemUse(m, az);
         // Keys stay, except a classification code, which is its own copy.
@@ -1345,12 +1348,23 @@ void TestMasterData::mergeRefusals()
         QVERIFY(w->Tbl->locate(m.nameField, QStringLiteral("Egyetlen")));
         chooserAnswers(only, QStringLiteral("Egyetlen"));
         a->trigger();
+
+        // The row that was to go is deleted while the chooser is open: nothing is asked or merged.
+        QVERIFY(w->Tbl->locate(m.nameField, QStringLiteral("Második")));
+        setChooserHook([&](const QString&, int, int, const QString&) {
+            Engine::Database::exec(CatalogConnection(),
+                                   QStringLiteral("DELETE FROM mufaj WHERE mufaj_nev = 'Második'"));
+            return std::make_optional(std::make_pair(only, QStringLiteral("Egyetlen")));
+        });
+        a->trigger();
     });
     QVERIFY(!enabledAlone);
     QVERIFY(enabledWithTwo);
     QCOMPARE(rec.count(MsgKind::Confirm), 0);
-    QCOMPARE(rec.count(MsgKind::Warning), 1);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM mufaj")), 3);
+    QCOMPARE(rec.texts(), QStringList({"Egy sort önmagával nem lehet összevonni, válasszon egy másik sort.",
+                                       "Az összevonandó sor már nincs a listában."}));
+    QCOMPARE(itemUse(m, item), only.toString() + QStringLiteral("|Egyetlen"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM mufaj")), 2);
 }
 
 // Sor törlése on a row that items use says how many before the usual question.
