@@ -123,6 +123,12 @@ QString ChooseSzakjel(const QString& start, QString& description, QWidget* paren
     return c->first.toString();
 }
 
+std::optional<std::pair<QVariant, QString>> ChooseRow(TorzsKind kind, const QVariant& start, int tip,
+                                                      const QString& caption, QWidget* parent)
+{
+    return runChooser(kind, start, tip, caption, parent);
+}
+
 QString AskMasterLines(QWidget* parent)
 {
     return AskMasterLines(QString(), parent);

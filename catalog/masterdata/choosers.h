@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/masterdata/torzsmembers.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -27,6 +29,11 @@ int ChooseSorozat(int start, QString& name, QWidget* parent = nullptr);
 int ChoosePolc(int start, QString& name, QWidget* parent = nullptr);
 // The code (empty when nothing was chosen) and its description.
 QString ChooseSzakjel(const QString& start, QString& description, QWidget* parent = nullptr);
+
+// Any list's chooser, run as the functions above run it: (key, name), or nullopt after Bezár. The
+// start is the key (the code for classification codes); tip and caption count for partitioned lists.
+std::optional<std::pair<QVariant, QString>> ChooseRow(TorzsKind kind, const QVariant& start, int tip,
+                                                      const QString& caption, QWidget* parent = nullptr);
 
 // "Törzsadatok hozzáadása": the text typed, lines separated by "\n", after OK; empty otherwise.
 QString AskMasterLines(QWidget* parent = nullptr);

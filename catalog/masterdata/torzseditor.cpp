@@ -104,6 +104,8 @@ void TorzsEditor::btnOKClick()
 {
     Engine::Table* t = m_list->Tbl;
     if (!FieldLink::commitAll(this)) return;
+    if (!m_list->askItemsFollowName(this))
+        return;
     try {
         // The code is the row's key: a row without one could never be found or told apart.
         if (m_member.isSzakjel() && t->value(m_member.keyField).toString().trimmed().isEmpty())

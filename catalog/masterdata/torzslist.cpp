@@ -170,6 +170,7 @@ TorzsListWindow::TorzsListWindow(TorzsKind kind, QWidget* parent)
                                     [this](const QString& text) { Edit1Change(text); });
     typeAhead->watch(DBGrid1);
     DBGrid1->installEventFilter(this);
+    setupItemCommands();
 }
 
 TorzsListWindow::~TorzsListWindow() = default;
@@ -396,7 +397,7 @@ void TorzsListWindow::aTorolExecute()
 {
     try {
         if (!Tbl->isActive() || Tbl->isEmpty()) return;
-        if (AskConfirm(QStringLiteral("Valóban töröljem a sort?"), QStringLiteral("Megerősítés"), this)) {
+        if (AskConfirm(deleteQuestion(), QStringLiteral("Megerősítés"), this)) {
             WaitCursor wait;
             Tbl->remove();
         }

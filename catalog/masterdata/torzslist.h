@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QVariant>
 
+#include <optional>
+
 class DBGrid;
 class QAction;
 class QKeyEvent;
@@ -51,6 +53,15 @@ public:
     void aKeresExecute();
     void aElfogadExecute();
     void aBezarExecute();
+    // Merges the current row into another row of the list that the user chooses: the items move
+    // to that row and the current one is deleted.
+    void aOsszevonExecute();
+
+    // The editor calls this before it saves an edited row: when the value that items copy changes
+    // and items use the row, asks whether they follow; the answer is carried out by the save, in
+    // its transaction. False when the question could not be put (the error has been shown). The
+    // boxes belong to owner, the editor; without one to the list.
+    bool askItemsFollowName(QWidget* owner = nullptr);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -66,11 +77,19 @@ private:
     void addLines();
     bool saveLines(QString& text);
     void runEditor();
+    // The commands that keep the items in step with the list; torzslistitems.cpp.
+    void setupItemCommands();
+    void updateOsszevon();
+    void TblBeforePost();
+    QVariant storedValue(const QString& field) const;
+    QString rowLabel(const QVariant& key, const QString& name) const;
+    QString deleteQuestion() const;
 
     const TorzsMember& m_member;
     QString m_caption;
     int m_tip = 0;
     bool m_shown = false;
+    std::optional<QVariant> m_itemsFollow; // the key whose items take the edited row's new value
 
     QToolBar* ToolBar1;
     QWidget* Panel1;
@@ -86,6 +105,7 @@ private:
     QAction* aKeres = nullptr;
     QAction* aElfogad;
     QAction* aBezar;
+    QAction* aOsszevon = nullptr; // only in the lists whose rows items point to
 };
 
 // The thin named members of the family.

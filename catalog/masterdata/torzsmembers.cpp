@@ -30,6 +30,12 @@ TorzsMember member(TorzsKind kind, const char* table, const char* unit, const ch
     m.hasKereso = kind != TorzsKind::Kiado;
     m.editorKeepsFont = kind == TorzsKind::Szerzo;
     m.captionOnPanel = kind == TorzsKind::Targykor;
+    if (kind != TorzsKind::Szerzo) {
+        m.itemKeyField = t;
+        m.copiedField = szakjel ? m.keyField : m.nameField;
+        m.itemCopyField = m.copiedField;
+        m.copyNoun = szakjel ? QStringLiteral("szakjelet") : QStringLiteral("nevet");
+    }
     return m;
 }
 

@@ -33,6 +33,16 @@ struct TorzsMember
     bool hasKereso;       // the publisher list has no "Kereső"
     bool editorKeepsFont; // the author editor keeps its design font size
     bool captionOnPanel;  // the subject list shows the caption beside the search box
+    // How items use the list: the konyv field holding a row's key (empty: items hold no key, the
+    // authors are copied as free text), and the konyv field holding a copy of the row's
+    // copiedField (empty: no copy). A classification code is key and copy at once.
+    QString itemKeyField;
+    QString itemCopyField;
+    QString copiedField;
+    QString copyNoun; // what the items copy, as the rename question names it: "nevet", "szakjelet"
+
+    bool usedByItems() const { return !itemKeyField.isEmpty(); }
+    bool hasItemCopy() const { return !itemCopyField.isEmpty(); }
 
     bool isSzakjel() const { return kind == TorzsKind::Szakjel; }
     // The field that the search box and the start key work on.

@@ -1,8 +1,10 @@
 #include "catalog/ui/beall.h"
 #include "catalog/masterdata/choosers.h"
+#include "catalog/masterdata/lookupmerge.h"
 #include "tests/support/modalwatch.h"
 #include "tests/support/windowtitles.h"
 #include "engine/database.h"
+#include "engine/dberror.h"
 #include "catalog/ui/dbgrid.h"
 #include "common/folders.h"
 #include "common/messagerecorder.h"
@@ -103,6 +105,15 @@ QVariant choose(TorzsKind kind, const QVariant& start, int tip, const QString& c
     return {};
 }
 
+// From now on every chooser answers key and name at once. Set once a list is open, so that only
+// the chooser that list opens is answered.
+void chooserAnswers(const QVariant& key, const QString& name)
+{
+    setChooserHook([key, name](const QString&, int, int, const QString&) {
+        return std::make_optional(std::make_pair(key, name));
+    });
+}
+
 } // namespace
 
 class TestMasterData : public QObject
@@ -139,11 +150,28 @@ private slots:
     void listWindowKeepsItsPlaceAtEveryFontSize_data();
     void listWindowKeepsItsPlaceAtEveryFontSize();
     void hooks();
+    void renameCarriesToItems_data();
+    void renameCarriesToItems();
+    void renameIsOneTransaction();
+    void merge_data();
+    void merge();
+    void mergeIsOneTransaction();
+    void mergeTakesItemsAddedMeanwhile();
+    void mergeRefusals();
+    void deleteTellsUsers();
 
 private:
     // Adds a master row and gives its key (the code for classification codes).
     QVariant addRow(TorzsKind kind, const QString& name, int tip = 0, const QString& code = QString());
     int count(const QString& sql);
+    // Adds an item that uses the row key of the member's list, its copy field holding copy.
+    int addItem(const TorzsMember& m, const QVariant& key, const QString& copy);
+    // The item's key and copy fields, "key|copy".
+    QString itemUse(const TorzsMember& m, int az);
+    // Opens the member's list on group tip, makes the row whose search field holds at current and
+    // runs fn on the window.
+    void inList(const TorzsMember& m, int tip, const QString& at,
+                const std::function<void(TorzsListWindow*)>& fn);
 
     QTemporaryDir m_dir;
     int m_dbNo = 0;
@@ -207,6 +235,47 @@ QVariant TestMasterData::addRow(TorzsKind kind, const QString& name, int tip, co
 int TestMasterData::count(const QString& sql)
 {
     return Engine::Database::scalar(CatalogConnection(), sql, 0).toInt();
+}
+
+int TestMasterData::addItem(const TorzsMember& m, const QVariant& key, const QString& copy)
+{
+    const int az = count(QStringLiteral("SELECT COALESCE(MAX(az), 0) + 1 FROM konyv"));
+    const bool keyIsCopy = m.itemKeyField == m.itemCopyField;
+    const QString sql =
+        keyIsCopy ? QStringLiteral("INSERT INTO konyv (az, tipus, cim, %1) VALUES (:az, 1, 'Cím', :k)")
+                        .arg(m.itemKeyField)
+                  : QStringLiteral("INSERT INTO konyv (az, tipus, cim, %1, %2) VALUES (:az, 1, 'Cím', "
+                                   ":k, :c)")
+                        .arg(m.itemKeyField, m.itemCopyField);
+    QVariantMap params{{QStringLiteral(":az"), az}, {QStringLiteral(":k"), key}};
+    if (!keyIsCopy)
+        params.insert(QStringLiteral(":c"), copy);
+    Engine::Database::exec(CatalogConnection(), sql, params);
+    return az;
+}
+
+QString TestMasterData::itemUse(const TorzsMember& m, int az)
+{
+    QSqlQuery q = Engine::Database::exec(
+        CatalogConnection(),
+        QStringLiteral("SELECT %1, %2 FROM konyv WHERE az = :az").arg(m.itemKeyField, m.itemCopyField),
+        {{QStringLiteral(":az"), az}});
+    return q.next() ? q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() : QString();
+}
+
+void TestMasterData::inList(const TorzsMember& m, int tip, const QString& at,
+                            const std::function<void(TorzsListWindow*)>& fn)
+{
+    bool ran = false;
+    whenShown(m.windowName(), [&](QDialog* dlg) {
+        ran = true;
+        TorzsListWindow* w = asList(dlg);
+        QVERIFY(w->Tbl->locate(m.searchField(), at));
+        fn(w);
+    });
+    QString name;
+    choose(m.kind, -1, tip, QStringLiteral("Lista"), name);
+    QVERIFY(ran);
 }
 
 // What the nine lists share, and where they differ, checked through their real windows.
@@ -302,9 +371,12 @@ void TestMasterData::sharedLayout()
 
         auto* menu = w->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
         QVERIFY(menu);
-        const QStringList expectedMenu =
+        // Összevonás stands beside Sor törlése where items point to the list's rows (not authors).
+        QStringList expectedMenu =
             kereso ? QStringList{"Új sor", "Szerkeszt", "Sor törlése", "-", "Kereső", "-", "Elfogad", "Bezár"}
                    : QStringList{"Új sor", "Szerkeszt", "Sor törlése", "-", "Elfogad", "Bezár"};
+        if (kind != TorzsKind::Szerzo)
+            expectedMenu.insert(3, QStringLiteral("Összevonás"));
         QCOMPARE(menuTexts(menu), expectedMenu);
         QAction* elfogad = w->findChild<QAction*>(QStringLiteral("aElfogad"));
         QVERIFY(elfogad && elfogad->isVisible() && elfogad->isEnabled());
@@ -967,6 +1039,356 @@ void TestMasterData::hooks()
 
     setMasterLinesHook([](const QString& initial) { return initial + QStringLiteral("sor"); });
     QCOMPARE(AskMasterLines(), QStringLiteral("sor"));
+}
+
+void TestMasterData::renameCarriesToItems_data()
+{
+    QTest::addColumn<TorzsKind>("kind");
+    QTest::addColumn<QString>("field"); // the editor's field that is changed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("withItems");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question"); // empty: none is asked
+    QTest::addColumn<QString>("itemsAfter");
+
+    const QString asks = QStringLiteral("2 tétel használja ezt a nevet. Frissítsem a tételekben is?");
+    QTest::newRow("publisher, yes") << TorzsKind::Kiado << "DBEdit1"
+                                    << "Új név" << true << true << asks << "Új név";
+    QTest::newRow("publisher, no keeps the copies") << TorzsKind::Kiado << "DBEdit1"
+                                                    << "Új név" << true << false << asks << "Régi";
+    QTest::newRow("shelf, yes") << TorzsKind::Polc << "DBEdit1"
+                                << "Felső polc" << true << true << asks << "Felső polc";
+    QTest::newRow("quality, yes") << TorzsKind::Minoseg << "DBEdit1"
+                                  << "Karcos" << true << true << asks << "Karcos";
+    QTest::newRow("letter case alone is a change") << TorzsKind::Mufaj << "DBEdit1"
+                                                   << "RÉGI" << true << true << asks << "RÉGI";
+    QTest::newRow("unused publisher asks nothing") << TorzsKind::Kiado << "DBEdit1"
+                                                   << "Új név" << false << true << ""
+                                                   << "";
+    QTest::newRow("code moves its items")
+        << TorzsKind::Szakjel << "DBEdit1"
+        << "Q9" << true << true
+        << QStringLiteral("2 tétel használja ezt a szakjelet. Frissítsem a tételekben is?") << "Q9";
+    QTest::newRow("code description asks nothing") << TorzsKind::Szakjel << "DBEdit2"
+                                                   << "Új leírás" << true << true << ""
+                                                   << "R1";
+    QTest::newRow("authors are free text") << TorzsKind::Szerzo << "DBEdit1"
+                                           << "Új név" << false << true << ""
+                                           << "";
+}
+
+// A name that items copy changes: the items follow when the user says so, in the save of the row.
+void TestMasterData::renameCarriesToItems()
+{
+    QFETCH(TorzsKind, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, withItems);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, itemsAfter);
+    const TorzsMember& m = TorzsMemberOf(kind);
+
+    const QVariant old = addRow(kind, QStringLiteral("Régi"), 1, QStringLiteral("R1"));
+    const QVariant other = addRow(kind, QStringLiteral("Másik"), 1, QStringLiteral("M1"));
+    const QString oldCopy = m.isSzakjel() ? QStringLiteral("R1") : QStringLiteral("Régi");
+    QList<int> users;
+    int bystander = 0;
+    if (withItems) {
+        users = {addItem(m, old, oldCopy), addItem(m, old, oldCopy)};
+        bystander = addItem(m, other, m.isSzakjel() ? QStringLiteral("M1") : QStringLiteral("Másik"));
+    }
+    const QString bystanderBefore = withItems ? itemUse(m, bystander) : QString();
+
+    MessageRecorder rec;
+    rec.answers = {answer};
+    inList(m, 1, m.isSzakjel() ? QStringLiteral("R1") : QStringLiteral("Régi"), [&](TorzsListWindow* w) {
+        whenShown(m.editorWindowName(), [&](QDialog* ed) {
+            auto* edit = ed->findChild<QLineEdit*>(field);
+            edit->setFocus();
+            edit->selectAll();
+            typeText(edit, typed);
+            QTest::mouseClick(ed->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::keyClick(w->findChild<DBGrid*>(QStringLiteral("DBGrid1")), Qt::Key_F2);
+        QVERIFY(!w->Tbl->isEditing());
+    });
+
+    QCOMPARE(rec.count(MsgKind::Error), 0);
+    QCOMPARE(rec.count(MsgKind::Confirm), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty()) {
+        QCOMPARE(rec.records[0].text, question);
+        QCOMPARE(rec.records[0].caption, QStringLiteral("Megerősítés"));
+    }
+    // The row is renamed whatever the answer.
+    const QString stored = m.isSzakjel() && field == QLatin1String("DBEdit1") ? m.keyField : m.nameField;
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(m.table, stored, typed)), 1);
+    if (!withItems)
+        return;
+    for (int az : users) {
+        const QString use = itemUse(m, az);
+        // Keys stay, except a classification code, which is its own copy.
+        if (m.isSzakjel())
+            QCOMPARE(use, itemsAfter + QLatin1Char('|') + itemsAfter);
+        else
+            QCOMPARE(use, old.toString() + QLatin1Char('|') + itemsAfter);
+    }
+    QCOMPARE(itemUse(m, bystander), bystanderBefore);
+}
+
+// The copies and the row are saved in one transaction: when the row's own save fails after the
+// copies were written, the copies are back as they were and the editor keeps what was typed.
+void TestMasterData::renameIsOneTransaction()
+{
+    const TorzsMember& m = TorzsMemberOf(TorzsKind::Kiado);
+    const QVariant old = addRow(TorzsKind::Kiado, QStringLiteral("Régi"), 1);
+    const int item = addItem(m, old, QStringLiteral("Régi"));
+    Engine::Database::exec(CatalogConnection(),
+                           QStringLiteral("CREATE TRIGGER no_rename BEFORE UPDATE ON kiado "
+                                          "BEGIN SELECT RAISE(ABORT, 'tiltva'); END"));
+    MessageRecorder rec;
+    rec.answers = {true};
+    bool stayedOpen = false;
+    QString kept;
+    inList(m, 1, QStringLiteral("Régi"), [&](TorzsListWindow* w) {
+        whenShown(m.editorWindowName(), [&](QDialog* ed) {
+            auto* edit = ed->findChild<QLineEdit*>(QStringLiteral("DBEdit1"));
+            edit->selectAll();
+            typeText(edit, QStringLiteral("Új név"));
+            QTest::mouseClick(ed->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+            stayedOpen = ed->isVisible();
+            kept = edit->text();
+            // Without the trigger the same OK goes through, and asks again.
+            Engine::Database::exec(CatalogConnection(), QStringLiteral("DROP TRIGGER no_rename"));
+            QCOMPARE(itemUse(m, item), old.toString() + QStringLiteral("|Régi"));
+            rec.answers = {true};
+            QTest::mouseClick(ed->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::keyClick(w->findChild<DBGrid*>(QStringLiteral("DBGrid1")), Qt::Key_F2);
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, QStringLiteral("Új név"));
+    QCOMPARE(rec.count(MsgKind::Error), 1);
+    QCOMPARE(rec.count(MsgKind::Confirm), 2);
+    QCOMPARE(itemUse(m, item), old.toString() + QStringLiteral("|Új név"));
+}
+
+void TestMasterData::merge_data()
+{
+    QTest::addColumn<TorzsKind>("kind");
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("publisher") << TorzsKind::Kiado << true;
+    QTest::newRow("publisher, no keeps all") << TorzsKind::Kiado << false;
+    QTest::newRow("shelf") << TorzsKind::Polc << true;
+    QTest::newRow("program type") << TorzsKind::PrgTipus << true;
+    QTest::newRow("classification code") << TorzsKind::Szakjel << true;
+}
+
+// Összevonás: the items of the current row move to the row the user picks, with its name, and the
+// current row is deleted.
+void TestMasterData::merge()
+{
+    QFETCH(TorzsKind, kind);
+    QFETCH(bool, answer);
+    const TorzsMember& m = TorzsMemberOf(kind);
+    const bool code = m.isSzakjel();
+
+    const QVariant old = addRow(kind, QStringLiteral("Régi"), 3, QStringLiteral("R1"));
+    const QVariant keptKey = addRow(kind, QStringLiteral("Megmarad"), 3, QStringLiteral("K1"));
+    const QVariant third = addRow(kind, QStringLiteral("Harmadik"), 3, QStringLiteral("H1"));
+    const QString oldCopy = code ? QStringLiteral("R1") : QStringLiteral("Régi");
+    const QString keptCopy = code ? QStringLiteral("K1") : QStringLiteral("Megmarad");
+    const QList<int> movers{addItem(m, old, oldCopy), addItem(m, old, oldCopy)};
+    const int stayer = addItem(m, keptKey, keptCopy);
+    const int bystander = addItem(m, third, code ? QStringLiteral("H1") : QStringLiteral("Harmadik"));
+    const QString stayerBefore = itemUse(m, stayer);
+    const QString bystanderBefore = itemUse(m, bystander);
+
+    QStringList hookCalls;
+    MessageRecorder rec;
+    rec.answers = {answer};
+    QStringList rowsAfter;
+    QString currentAfter;
+    inList(m, 3, oldCopy, [&](TorzsListWindow* w) {
+        // Set once the list is open: from then on the chooser that picks the kept row answers.
+        setChooserHook([&](const QString& table, int start, int tip, const QString& caption) {
+            hookCalls.append(QStringLiteral("%1 %2 %3 %4").arg(table).arg(start).arg(tip).arg(caption));
+            return std::make_optional(std::make_pair(keptKey, QStringLiteral("Megmarad")));
+        });
+        auto* grid = w->findChild<DBGrid*>(QStringLiteral("DBGrid1"));
+        QVERIFY(w->findChild<QAction*>(QStringLiteral("aOsszevon"))->isEnabled());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_M, Qt::ControlModifier);
+        rowsAfter = columnTexts(grid);
+        currentAfter = w->currentName();
+    });
+
+    // The chooser is the same list, on the same group, opened at the row that goes.
+    const QString expectedCall = code ? QStringLiteral("szakjel -1 -1 R1")
+                                      : QStringLiteral("%1 %2 %3 %4")
+                                            .arg(m.table)
+                                            .arg(old.toInt())
+                                            .arg(m.partitioned ? 3 : -1)
+                                            .arg(m.partitioned ? QStringLiteral("Lista") : QString());
+    QCOMPARE(hookCalls, QStringList{expectedCall});
+    QCOMPARE(rec.count(MsgKind::Confirm), 1);
+    const QString keptLabel = code ? QStringLiteral("K1 (Megmarad)") : QStringLiteral("Megmarad");
+    const QString oldLabel = code ? QStringLiteral("R1 (Régi)") : QStringLiteral("Régi");
+    QCOMPARE(rec.records[0].text,
+             QStringLiteral("2 tétel kerül át ide: „%1”.\n„%2” ezután törlődik a listából.\n"
+                            "Összevonjam?")
+                 .arg(keptLabel, oldLabel));
+    QVERIFY(!rec.records[0].defaultYes);
+    QCOMPARE(rec.records.size(), 1);
+
+    if (answer) {
+        for (int az : movers)
+            QCOMPARE(itemUse(m, az),
+                     code ? QStringLiteral("K1|K1") : keptKey.toString() + QStringLiteral("|Megmarad"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m.table)), 2);
+        QCOMPARE(rowsAfter, code ? QStringList({"H1", "K1"}) : QStringList({"Harmadik", "Megmarad"}));
+        QCOMPARE(currentAfter, QStringLiteral("Megmarad"));
+    } else {
+        for (int az : movers)
+            QCOMPARE(itemUse(m, az), old.toString() + QLatin1Char('|') + oldCopy);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m.table)), 3);
+        QCOMPARE(currentAfter, QStringLiteral("Régi"));
+    }
+    QCOMPARE(itemUse(m, stayer), stayerBefore);
+    QCOMPARE(itemUse(m, bystander), bystanderBefore);
+}
+
+// A merge whose deletion of the old row fails leaves the moved items where they were.
+void TestMasterData::mergeIsOneTransaction()
+{
+    const TorzsMember& m = TorzsMemberOf(TorzsKind::Kiado);
+    const QVariant old = addRow(TorzsKind::Kiado, QStringLiteral("Régi"), 1);
+    const QVariant kept = addRow(TorzsKind::Kiado, QStringLiteral("Megmarad"), 1);
+    const int item = addItem(m, old, QStringLiteral("Régi"));
+    Engine::Database::exec(CatalogConnection(),
+                           QStringLiteral("CREATE TRIGGER keep_old BEFORE DELETE ON kiado "
+                                          "BEGIN SELECT RAISE(ABORT, 'tiltva'); END"));
+    MessageRecorder rec;
+    rec.answers = {true};
+    QStringList rowsAfter;
+    inList(m, 1, QStringLiteral("Régi"), [&](TorzsListWindow* w) {
+        chooserAnswers(kept, QStringLiteral("Megmarad"));
+        w->findChild<QAction*>(QStringLiteral("aOsszevon"))->trigger();
+        rowsAfter = columnTexts(w->findChild<DBGrid*>(QStringLiteral("DBGrid1")));
+    });
+    QCOMPARE(rec.count(MsgKind::Error), 1);
+    QVERIFY(!rec.records.last().text.isEmpty());
+    QCOMPARE(itemUse(m, item), old.toString() + QStringLiteral("|Régi"));
+    QCOMPARE(rowsAfter, QStringList({"Megmarad", "Régi"}));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kiado")), 2);
+}
+
+// Items that another copy points to the old row while the question is open move too, and the user
+// learns the real number.
+void TestMasterData::mergeTakesItemsAddedMeanwhile()
+{
+    const TorzsMember& m = TorzsMemberOf(TorzsKind::Sorozat);
+    const QVariant old = addRow(TorzsKind::Sorozat, QStringLiteral("Régi"));
+    const QVariant kept = addRow(TorzsKind::Sorozat, QStringLiteral("Megmarad"));
+    QList<int> items{addItem(m, old, QStringLiteral("Régi"))};
+    QList<MsgRecord> records;
+    setMessageHook([&](const MsgRecord& r) {
+        records.append(r);
+        if (r.kind == MsgKind::Confirm) {
+            items.append(addItem(m, old, QStringLiteral("Régi")));
+            items.append(addItem(m, old, QStringLiteral("Régi")));
+        }
+        return true;
+    });
+    inList(m, -1, QStringLiteral("Régi"), [&](TorzsListWindow* w) {
+        chooserAnswers(kept, QStringLiteral("Megmarad"));
+        w->findChild<QAction*>(QStringLiteral("aOsszevon"))->trigger();
+    });
+    setMessageHook({});
+    QCOMPARE(records.size(), 2);
+    QVERIFY(records[0].text.startsWith(QStringLiteral("1 tétel kerül át")));
+    QCOMPARE(records[1].kind, MsgKind::Info);
+    QCOMPARE(records[1].text,
+             QStringLiteral("A tételek időközben változtak: 3 tétel került át ide: „Megmarad”."));
+    for (int az : items)
+        QCOMPARE(itemUse(m, az), kept.toString() + QStringLiteral("|Megmarad"));
+}
+
+void TestMasterData::mergeRefusals()
+{
+    const TorzsMember& m = TorzsMemberOf(TorzsKind::Mufaj);
+    const QVariant only = addRow(TorzsKind::Mufaj, QStringLiteral("Egyetlen"), 1);
+    const QVariant elsewhere = addRow(TorzsKind::Mufaj, QStringLiteral("Másik csoport"), 2);
+    const int item = addItem(m, only, QStringLiteral("Egyetlen"));
+
+    // A row of another group, or one that is gone, is no place to merge into; nothing changes.
+    for (const QVariant& target : {elsewhere, QVariant(9999), only}) {
+        bool refused = false;
+        try {
+            LookupMerge::MergeInto(CatalogConnection(), m, only, target);
+        } catch (const Engine::DbError& e) {
+            refused = !e.message().isEmpty();
+        }
+        QVERIFY(refused);
+        QCOMPARE(itemUse(m, item), only.toString() + QStringLiteral("|Egyetlen"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM mufaj")), 2);
+    }
+
+    // The command needs a second row in the list; the row itself is refused before any question.
+    MessageRecorder rec;
+    bool enabledAlone = true;
+    bool enabledWithTwo = false;
+    inList(m, 1, QStringLiteral("Egyetlen"), [&](TorzsListWindow* w) {
+        QAction* a = w->findChild<QAction*>(QStringLiteral("aOsszevon"));
+        enabledAlone = a->isEnabled();
+        addRow(TorzsKind::Mufaj, QStringLiteral("Második"), 1);
+        w->Tbl->refresh();
+        enabledWithTwo = a->isEnabled();
+        QVERIFY(w->Tbl->locate(m.nameField, QStringLiteral("Egyetlen")));
+        chooserAnswers(only, QStringLiteral("Egyetlen"));
+        a->trigger();
+
+        // The row that was to go is deleted while the chooser is open: nothing is asked or merged.
+        QVERIFY(w->Tbl->locate(m.nameField, QStringLiteral("Második")));
+        setChooserHook([&](const QString&, int, int, const QString&) {
+            Engine::Database::exec(CatalogConnection(),
+                                   QStringLiteral("DELETE FROM mufaj WHERE mufaj_nev = 'Második'"));
+            return std::make_optional(std::make_pair(only, QStringLiteral("Egyetlen")));
+        });
+        a->trigger();
+    });
+    QVERIFY(!enabledAlone);
+    QVERIFY(enabledWithTwo);
+    QCOMPARE(rec.count(MsgKind::Confirm), 0);
+    QCOMPARE(rec.texts(), QStringList({"Egy sort önmagával nem lehet összevonni, válasszon egy másik sort.",
+                                       "Az összevonandó sor már nincs a listában."}));
+    QCOMPARE(itemUse(m, item), only.toString() + QStringLiteral("|Egyetlen"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM mufaj")), 2);
+}
+
+// Sor törlése on a row that items use says how many before the usual question.
+void TestMasterData::deleteTellsUsers()
+{
+    const TorzsMember& m = TorzsMemberOf(TorzsKind::Szakjel);
+    const QVariant used = addRow(TorzsKind::Szakjel, QStringLiteral("Irodalom"), 0, QStringLiteral("I8"));
+    for (int i = 0; i < 3; ++i)
+        addItem(m, used, QString());
+    MessageRecorder rec;
+    rec.answers = {false, true};
+    inList(m, -1, QStringLiteral("I8"), [&](TorzsListWindow* w) {
+        auto* grid = w->findChild<DBGrid*>(QStringLiteral("DBGrid1"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    });
+    QCOMPARE(rec.count(MsgKind::Confirm), 2);
+    QCOMPARE(rec.records[0].text, QStringLiteral("3 tétel használja ezt a sort.\nValóban töröljem a sort?"));
+    QCOMPARE(rec.records[0].caption, QStringLiteral("Megerősítés"));
+    QVERIFY(rec.records[0].defaultYes);
+    // The items keep their code, as a deleted row always left them.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM szakjel")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM konyv WHERE szakjel = 'I8'")), 3);
 }
 
 QTEST_MAIN(TestMasterData)
