@@ -5,7 +5,7 @@
 #include "engine/database.h"
 #include "catalog/ui/dbgrid.h"
 #include "common/folders.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
 #include "engine/table.h"
@@ -176,9 +176,7 @@ void TestMasterData::init()
 void TestMasterData::cleanup()
 {
     setChooserHook({});
-    setMasterLinesHook({});
-    while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        open->reject();
+    CloseAllModals();
     Engine::Database::close(CatalogConnection());
 }
 
@@ -614,9 +612,13 @@ void TestMasterData::longLines()
     MessageRecorder rec;
     rec.answers = answers;
     QStringList initialTexts;
-    setMasterLinesHook([&](const QString& initial) {
-        initialTexts.append(initial);
-        return typedEachTime.value(initialTexts.size() - 1);
+    ModalAnswers lines;
+    lines.on(QStringLiteral("frm_Torzsadat"), [&](QDialog& d) {
+        return AnswerTextWindow(
+            d, QStringLiteral("Memo1"), QStringLiteral("btnOK"), [&](const QString& initial) {
+                initialTexts.append(initial);
+                return std::optional<QString>(typedEachTime.value(initialTexts.size() - 1));
+            });
     });
     whenShown(QStringLiteral("frm_TorzsPolc"), [&](QDialog* dlg) {
         QTest::keyClick(dlg->findChild<DBGrid*>(QStringLiteral("DBGrid1")), Qt::Key_Insert);
@@ -965,7 +967,12 @@ void TestMasterData::hooks()
     QCOMPARE(calls[3].start, 4);
     QCOMPARE(calls[3].tip, -1);
 
-    setMasterLinesHook([](const QString& initial) { return initial + QStringLiteral("sor"); });
+    ModalAnswers lines;
+    lines.on(QStringLiteral("frm_Torzsadat"), [](QDialog& d) {
+        return AnswerTextWindow(
+            d, QStringLiteral("Memo1"), QStringLiteral("btnOK"),
+            [](const QString& initial) { return std::optional<QString>(initial + QStringLiteral("sor")); });
+    });
     QCOMPARE(AskMasterLines(), QStringLiteral("sor"));
 }
 

@@ -7,7 +7,7 @@
 #include "common/folders.h"
 #include "engine/folderuse.h"
 #include "common/formpos.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
 #include "catalog/main/numbering.h"
 #include "schema/schema.h"
@@ -184,9 +184,7 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
-    setFolderDialogHook({});
-    while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        open->reject();
+    CloseAllModals();
     m_tbl.reset();
     Engine::Database::close(CatalogConnection());
 }
@@ -534,9 +532,12 @@ void TestSettings::settingsOk()
     Beall.NextLeltszam = 5;
     Beall.LeltszamMaszk = QStringLiteral("0000000");
     QList<QPair<QString, QString>> chooser;
-    setFolderDialogHook([&](const QString& title, const QString& dir) {
-        chooser.append({title, dir});
-        return title == QStringLiteral("Adatbázis mappa") ? QStringLiteral("/uj/adat") : QString();
+    ModalAnswers folders;
+    folders.on(QStringLiteral("FolderDialog"), [&](QDialog& d) {
+        const QString title = d.windowTitle();
+        chooser.append({title, d.property(FileDialogDirProperty).toString()});
+        return AnswerFileDialog(d, title == QStringLiteral("Adatbázis mappa") ? QStringLiteral("/uj/adat")
+                                                                              : QString());
     });
 
     MessageRecorder messages;
@@ -614,7 +615,9 @@ void TestSettings::settingsCancel()
     Beall.HtmlPath = QStringLiteral("/regi/html");
     Beall.NextLeltszam = 9;
     Beall.LeltszamMaszk = QStringLiteral("00000");
-    setFolderDialogHook([](const QString&, const QString&) { return QStringLiteral("/valasztott"); });
+    ModalAnswers folders;
+    folders.on(QStringLiteral("FolderDialog"),
+               [](QDialog& d) { return AnswerFileDialog(d, QStringLiteral("/valasztott")); });
     MessageRecorder messages;
     whenShown(QStringLiteral("frm_Beallit"), [](QDialog* d) {
         d->findChild<QToolButton*>(QStringLiteral("BitBtn1"))->click();
