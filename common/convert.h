@@ -1,22 +1,15 @@
 #pragma once
 
+#include "engine/usererror.h"
+
 #include <QString>
 #include <QVariant>
 
-#include <stdexcept>
-
 // A field value that cannot be read as the number the caller asked for.
-class ConversionError : public std::runtime_error
+class ConversionError : public UserError
 {
 public:
-    explicit ConversionError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 // A field value is null when it is invalid or holds the null of its type (as QSqlQuery gives it).

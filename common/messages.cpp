@@ -1,5 +1,7 @@
 #include "common/messages.h"
 
+#include "common/modal.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -7,22 +9,10 @@
 
 namespace {
 
-MessageHook& messageHook()
-{
-    static MessageHook hook;
-    return hook;
-}
-
-FileDialogHook& fileDialogHook()
-{
-    static FileDialogHook hook;
-    return hook;
-}
+enum class MsgKind { Confirm, Error, Warning, Info };
 
 bool showBox(MsgKind kind, const QString& caption, const QString& msg, QWidget* owner, bool defaultYes = true)
 {
-    if (messageHook()) return messageHook()(MsgRecord{kind, caption, msg, defaultYes});
-
     QMessageBox::Icon icon = QMessageBox::Information;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     bool keepActive = false;
@@ -50,12 +40,26 @@ bool showBox(MsgKind kind, const QString& caption, const QString& msg, QWidget* 
     box.setTextFormat(Qt::PlainText); // names, titles and paths in the text are never markup
     box.setObjectName(QStringLiteral("MessageBox"));
     if (kind == MsgKind::Confirm) box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    const int result = box.exec();
+    const int result = ExecModal(box);
     if (active) {
         active->raise();
         active->activateWindow();
     }
     return result == QMessageBox::Yes;
+}
+
+QString askFileName(bool save, QWidget* owner, const QString& title, const QString& dir,
+                    const QString& filter)
+{
+    // The same dialog the static QFileDialog helpers build, kept in hand so that it runs as a modal window.
+    QFileDialog dlg(owner, title, dir, filter);
+    dlg.setObjectName(QStringLiteral("FileDialog"));
+    dlg.setProperty(FileDialogDirProperty, dir);
+    dlg.setProperty(FileDialogFilterProperty, filter);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (ExecModal(dlg) != QDialog::Accepted) return {};
+    return ChosenPath(dlg);
 }
 
 } // namespace
@@ -85,24 +89,12 @@ void ShowInfo(const QString& msg, QWidget* owner)
     showBox(MsgKind::Info, QStringLiteral("Üzenet"), msg, owner);
 }
 
-void setMessageHook(MessageHook hook)
-{
-    messageHook() = std::move(hook);
-}
-
 QString AskOpenFileName(QWidget* owner, const QString& title, const QString& dir, const QString& filter)
 {
-    if (fileDialogHook()) return fileDialogHook()(false, title, dir, filter);
-    return QFileDialog::getOpenFileName(owner, title, dir, filter);
+    return askFileName(false, owner, title, dir, filter);
 }
 
 QString AskSaveFileName(QWidget* owner, const QString& title, const QString& dir, const QString& filter)
 {
-    if (fileDialogHook()) return fileDialogHook()(true, title, dir, filter);
-    return QFileDialog::getSaveFileName(owner, title, dir, filter);
-}
-
-void setFileDialogHook(FileDialogHook hook)
-{
-    fileDialogHook() = std::move(hook);
+    return askFileName(true, owner, title, dir, filter);
 }

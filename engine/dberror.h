@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "engine/usererror.h"
 
 namespace Engine {
 
 // Every failure of the storage layer arrives as this, with a text fit for the user.
-class DbError : public std::runtime_error
+class DbError : public UserError
 {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 } // namespace Engine

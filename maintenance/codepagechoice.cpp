@@ -1,5 +1,6 @@
 #include "maintenance/codepagechoice.h"
 
+#include "common/modal.h"
 #include "maintenance/paradox/paradoxcodepage.h"
 #include "maintenance/paradox/paradoxreader.h"
 
@@ -9,25 +10,8 @@
 
 namespace Maintenance {
 
-namespace {
-
-CodePageHook& hook()
-{
-    static CodePageHook h;
-    return h;
-}
-
-} // namespace
-
-void setCodePageHook(CodePageHook h)
-{
-    hook() = std::move(h);
-}
-
 int AskCodePage(const QString& tableFile, int headerCodePage, QWidget* owner)
 {
-    if (hook()) return hook()(tableFile, headerCodePage);
-
     const QList<int> pages = ParadoxCodePage::supported();
     QStringList items;
     int proposed = 0;
@@ -37,15 +21,20 @@ int AskCodePage(const QString& tableFile, int headerCodePage, QWidget* owner)
     }
     const QString header =
         headerCodePage == 0 ? QStringLiteral("nincs megadva") : QStringLiteral("%1").arg(headerCodePage);
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(
-        owner, QStringLiteral("Kódlap"),
-        QStringLiteral("A(z) %1 tábla fejlécében nincs használható kódlap (fejléc: %2).\n"
-                       "Válassza ki, milyen kódlappal készültek a tábla szövegei:")
-            .arg(QFileInfo(tableFile).fileName(), header),
-        items, proposed, false, &ok);
-    if (!ok) return 0;
-    const qsizetype i = items.indexOf(chosen);
+    // What QInputDialog::getItem builds.
+    QInputDialog dlg(owner);
+    dlg.setObjectName(QStringLiteral("CodePageDialog"));
+    dlg.setProperty(CodePageTableProperty, tableFile);
+    dlg.setProperty(CodePageHeaderProperty, headerCodePage);
+    dlg.setWindowTitle(QStringLiteral("Kódlap"));
+    dlg.setLabelText(QStringLiteral("A(z) %1 tábla fejlécében nincs használható kódlap (fejléc: %2).\n"
+                                    "Válassza ki, milyen kódlappal készültek a tábla szövegei:")
+                         .arg(QFileInfo(tableFile).fileName(), header));
+    dlg.setComboBoxItems(items);
+    dlg.setTextValue(items.value(proposed));
+    dlg.setComboBoxEditable(false);
+    if (ExecModal(dlg) != QDialog::Accepted) return 0;
+    const qsizetype i = items.indexOf(dlg.textValue());
     return i >= 0 ? pages[i] : 0;
 }
 

@@ -2,19 +2,16 @@
 
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
 namespace Maintenance {
 
 // Asks which code page a Paradox table's text was written in, when its header names none
-// or one that cannot be right; Windows-1250 is proposed. 0 when the user cancels.
+// or one that cannot be right; Windows-1250 is proposed. 0 when the user cancels. The modal
+// window is named "CodePageDialog" and carries the table file and the header's code page in
+// these properties.
 int AskCodePage(const QString& tableFile, int headerCodePage, QWidget* owner);
-
-// Answers in place of the user (tests): the code page to use, 0 for a cancel. An empty
-// function brings the real dialog back.
-using CodePageHook = std::function<int(const QString& tableFile, int headerCodePage)>;
-void setCodePageHook(CodePageHook hook);
+inline constexpr const char* CodePageTableProperty = "tableFile";
+inline constexpr const char* CodePageHeaderProperty = "headerCodePage";
 
 } // namespace Maintenance

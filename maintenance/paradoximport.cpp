@@ -1,10 +1,8 @@
 #include "maintenance/paradoximport.h"
 
-#include "maintenance/codepagechoice.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/dialect.h"
-#include "common/messages.h"
 #include "maintenance/paradox/paradoxreader.h"
 #include "maintenance/paradox/rawnames.h"
 #include "common/textutil.h"
@@ -506,8 +504,8 @@ namespace {
 class TableImporter
 {
 public:
-    TableImporter(const QString& connection, const Progress& progress, QWidget* owner)
-        : m_connection(connection), m_progress(progress), m_owner(owner)
+    TableImporter(const QString& connection, const Progress& progress, const UserTalk& talk)
+        : m_connection(connection), m_progress(progress), m_talk(talk)
     {
     }
 
@@ -546,7 +544,7 @@ public:
 private:
     void fail(const QString& path, const QString& why)
     {
-        ShowError(QStringLiteral("A(z) %1 tábla nem vehető át:\r\n%2").arg(nativeName(path), why), m_owner);
+        m_talk.tellError(QStringLiteral("A(z) %1 tábla nem vehető át:\r\n%2").arg(nativeName(path), why));
         missing.append(QFileInfo(path).fileName());
     }
 
@@ -577,7 +575,7 @@ private:
         ParadoxReader::ReadOptions options;
         if (!ParadoxReader::isCodePagePlausible(header->headerCodePage)) {
             int page = m_chosenPages.value(header->headerCodePage, 0);
-            if (page == 0) page = AskCodePage(path, header->headerCodePage, m_owner);
+            if (page == 0) page = m_talk.askCodePage(path, header->headerCodePage);
             if (page == 0) {
                 fail(path, QStringLiteral("Nem lett kódlap választva a tábla szövegeihez."));
                 return;
@@ -597,7 +595,7 @@ private:
         }
         const QStringList warnings = table->warnings + report.warnings;
         if (!warnings.isEmpty()) {
-            ShowWarning(warnings.join(QStringLiteral("\r\n")), m_owner);
+            m_talk.tellWarning(warnings.join(QStringLiteral("\r\n")));
             incomplete.append(file);
         }
         if (!report.renumbered.isEmpty()) renumbered.append(report.renumbered);
@@ -608,7 +606,7 @@ private:
 
     QString m_connection;
     const Progress& m_progress;
-    QWidget* m_owner;
+    const UserTalk& m_talk;
     QSet<QString> m_names;
     QHash<int, int> m_chosenPages; // header code page -> the user's answer, asked once per run
 };
@@ -633,7 +631,7 @@ bool HoldsParadoxCatalogue(const QString& folder)
     return std::any_of(files.cbegin(), files.cend(), isCatalogueTable);
 }
 
-bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidget* owner)
+bool ImportParadoxFolder(const QString& folder, const Progress& progress, const UserTalk& talk)
 {
     const QStringList files = ParadoxTableFiles(folder);
     const QString work = ImportWorkFolder(folder);
@@ -646,25 +644,25 @@ bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidge
     // What is in the work folder is the remains of an earlier import that was not kept.
     QDir(work).removeRecursively();
     if (!QDir().mkpath(work)) {
-        ShowError(QStringLiteral("Az új adatbázis nem hozható létre: %1").arg(nativeName(work)), owner);
+        talk.tellError(QStringLiteral("Az új adatbázis nem hozható létre: %1").arg(nativeName(work)));
         return false;
     }
     try {
         Database::open(kImportConnection, work, Database::OpenMode::CreateIfMissing);
     } catch (const DbError& e) {
-        ShowError(e.message(), owner);
+        talk.tellError(e.message());
         discard();
         return false;
     }
 
-    TableImporter importer(kImportConnection, progress, owner);
+    TableImporter importer(kImportConnection, progress, talk);
     importer.importFiles(files, {});
     Database::close(kImportConnection);
 
     if (importer.imported.isEmpty()) {
-        ShowError(QStringLiteral("Egyetlen Paradox tábla sem vehető át, az új adatbázis nem jött létre.\r\n"
-                                 "A Paradox fájlok változatlanok."),
-                  owner);
+        talk.tellError(
+            QStringLiteral("Egyetlen Paradox tábla sem vehető át, az új adatbázis nem jött létre.\r\n"
+                           "A Paradox fájlok változatlanok."));
         discard();
         return false;
     }
@@ -676,15 +674,15 @@ bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidge
                 "A katalógus tételei (konyv tábla) nélkül az új adatbázis nem használható.\r\n");
         text += QStringLiteral("Megtartja az új adatbázist?\r\n(A Paradox fájlok változatlanok maradnak; "
                                "ha nem tartja meg, a hibák javítása után a verzióváltás újra átveszi őket.)");
-        if (!AskConfirmDefaultNo(text, QStringLiteral("Megerősítés"), owner)) {
+        if (!talk.askDefaultNo(text)) {
             discard();
-            ShowInfo(notKeptText(), owner);
+            talk.tellInfo(notKeptText());
             return false;
         }
     }
     if (QFileInfo::exists(target) || !QFile::rename(Database::filePath(work), target)) {
-        ShowError(QStringLiteral("Az új adatbázis nem helyezhető a helyére: %1").arg(nativeName(target)),
-                  owner);
+        talk.tellError(
+            QStringLiteral("Az új adatbázis nem helyezhető a helyére: %1").arg(nativeName(target)));
         discard();
         return false;
     }
@@ -692,9 +690,9 @@ bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidge
     return true;
 }
 
-bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, QWidget* owner)
+bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, const UserTalk& talk)
 {
-    if (HoldsParadoxCatalogue(folder)) return ImportParadoxFolder(folder, progress, owner);
+    if (HoldsParadoxCatalogue(folder)) return ImportParadoxFolder(folder, progress, talk);
     QStringList names;
     for (const QString& path : ParadoxTableFiles(folder))
         names.append(QFileInfo(path).fileName());
@@ -705,14 +703,14 @@ bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, QWi
                        "Átveszi mégis ezeket a táblákat egy új adatbázisba? (Verzióváltás nem történik, "
                        "a Paradox fájlok változatlanok maradnak.)")
             .arg(listed(names));
-    if (!AskConfirmDefaultNo(text, QStringLiteral("Megerősítés"), owner)) {
-        ShowInfo(notKeptText(), owner);
+    if (!talk.askDefaultNo(text)) {
+        talk.tellInfo(notKeptText());
         return false;
     }
-    if (ImportParadoxFolder(folder, progress, owner))
-        ShowInfo(QStringLiteral("A táblák átkerültek az új adatbázisba. Katalógus nélkül verzióváltás nem "
-                                "történt."),
-                 owner);
+    if (ImportParadoxFolder(folder, progress, talk))
+        talk.tellInfo(
+            QStringLiteral("A táblák átkerültek az új adatbázisba. Katalógus nélkül verzióváltás nem "
+                           "történt."));
     return false;
 }
 
@@ -730,7 +728,7 @@ QStringList MissingParadoxTables(const QString& folder, const QStringList& datab
     return out;
 }
 
-void OfferMissingParadoxTables(const QString& folder, const Progress& progress, QWidget* owner)
+void OfferMissingParadoxTables(const QString& folder, const Progress& progress, const UserTalk& talk)
 {
     if (ParadoxTableFiles(folder).isEmpty()) return;
     try {
@@ -753,7 +751,7 @@ void OfferMissingParadoxTables(const QString& folder, const Progress& progress, 
                 "A mappában olyan Paradox táblák vannak, amelyek az adatbázisban nincsenek:\r\n%1\r\n\r\n"
                 "Átveszi őket most az adatbázisba?\r\n(A Paradox fájlok változatlanok maradnak.)")
                 .arg(names.join(QStringLiteral("\r\n")));
-        if (!AskConfirm(question, QStringLiteral("Megerősítés"), owner)) {
+        if (!talk.ask(question)) {
             Database::close(kImportConnection);
             return;
         }
@@ -761,7 +759,7 @@ void OfferMissingParadoxTables(const QString& folder, const Progress& progress, 
         for (const QString& t : tables)
             taken.insert(t.toLower());
         // Each table goes in whole, in its own transaction, or not at all.
-        TableImporter importer(kImportConnection, progress, owner);
+        TableImporter importer(kImportConnection, progress, talk);
         importer.importFiles(files, taken);
         Database::close(kImportConnection);
         QString text;
@@ -770,12 +768,12 @@ void OfferMissingParadoxTables(const QString& folder, const Progress& progress, 
                         .arg(importer.imported.join(QStringLiteral("\r\n")));
         text += importer.summary();
         if (importer.complete())
-            ShowInfo(text.trimmed(), owner);
+            talk.tellInfo(text.trimmed());
         else
-            ShowWarning(text.trimmed(), owner);
+            talk.tellWarning(text.trimmed());
     } catch (const DbError& e) {
         Database::close(kImportConnection);
-        ShowError(e.message(), owner);
+        talk.tellError(e.message());
     }
 }
 

@@ -2,11 +2,10 @@
 
 #include "maintenance/paradox/paradoxtable.h"
 #include "maintenance/progress.h"
+#include "maintenance/usertalk.h"
 
 #include <QString>
 #include <QStringList>
-
-class QWidget;
 
 namespace Maintenance {
 
@@ -36,7 +35,7 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
 // otherwise when the user, told which tables are missing or came in incomplete or changed,
 // keeps it (Nem is the default answer). A code page the header does not give is asked once
 // per header value. The Paradox files are only read. True when the folder now has its database.
-bool ImportParadoxFolder(const QString& folder, const Progress& progress, QWidget* owner);
+bool ImportParadoxFolder(const QString& folder, const Progress& progress, const UserTalk& talk);
 
 // The folder's Paradox tables include konyv, the table of the items.
 bool HoldsParadoxCatalogue(const QString& folder);
@@ -45,14 +44,14 @@ bool HoldsParadoxCatalogue(const QString& folder);
 // ImportParadoxFolder does. A folder without konyv holds no catalogue; the user is told so
 // and its tables are brought over only if they want them anyway. True when a catalogue
 // came over and the upgrade is to follow.
-bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, QWidget* owner);
+bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, const UserTalk& talk);
 
 // The Paradox tables of folder (paths) whose table is none of databaseTables.
 QStringList MissingParadoxTables(const QString& folder, const QStringList& databaseTables);
 
 // When the folder's database lacks tables that its Paradox files hold (a table that could
 // not be read at the import and was restored since), offers to bring them in, each whole.
-void OfferMissingParadoxTables(const QString& folder, const Progress& progress, QWidget* owner);
+void OfferMissingParadoxTables(const QString& folder, const Progress& progress, const UserTalk& talk);
 
 // Where the new database is written until it is complete.
 QString ImportWorkFolder(const QString& folder);

@@ -1,5 +1,6 @@
 #include "maintenance/updmain.h"
 
+#include "maintenance/codepagechoice.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "common/folders.h"
@@ -55,6 +56,23 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 }
 
 } // namespace
+
+Maintenance::UserTalk BoxTalk(QWidget* owner)
+{
+    const QString caption = QStringLiteral("Megerősítés");
+    Maintenance::UserTalk talk;
+    talk.error = [owner](const QString& text) { ShowError(text, owner); };
+    talk.warning = [owner](const QString& text) { ShowWarning(text, owner); };
+    talk.info = [owner](const QString& text) { ShowInfo(text, owner); };
+    talk.confirm = [owner, caption](const QString& question) { return AskConfirm(question, caption, owner); };
+    talk.confirmDefaultNo = [owner, caption](const QString& question) {
+        return AskConfirmDefaultNo(question, caption, owner);
+    };
+    talk.codePage = [owner](const QString& tableFile, int headerCodePage) {
+        return Maintenance::AskCodePage(tableFile, headerCodePage, owner);
+    };
+    return talk;
+}
 
 QPixmap MaintenancePicture(int size)
 {
@@ -282,13 +300,13 @@ void Tfrm_Upd_Main::Button3Click()
     try {
         if (TakeFolder(notDone)) {
             if (Maintenance::IsParadoxFolder(m_folder)) {
-                if (Maintenance::ImportParadoxCatalogue(m_folder, progress(), this) &&
+                if (Maintenance::ImportParadoxCatalogue(m_folder, progress(), BoxTalk(this)) &&
                     OpenConnection(Maintenance::UpgradeStoppedText()))
-                    done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
+                    done = Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
             } else if (OpenConnection(notDone)) {
                 // Only a file already judged a catalogue is offered the tables it lacks.
-                Maintenance::OfferMissingParadoxTables(m_folder, progress(), this);
-                done = Maintenance::UpgradeDatabase(connectionName(), progress(), this);
+                Maintenance::OfferMissingParadoxTables(m_folder, progress(), BoxTalk(this));
+                done = Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
             }
         }
     } catch (const DbError& e) {

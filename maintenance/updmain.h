@@ -2,6 +2,7 @@
 
 #include "engine/folderuse.h"
 #include "maintenance/progress.h"
+#include "maintenance/usertalk.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -11,6 +12,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+
+// The workers' talk with the user as message boxes over owner, the code page as a choice list.
+Maintenance::UserTalk BoxTalk(QWidget* owner);
 
 // The program's picture at the top left of its window.
 QPixmap MaintenancePicture(int size);

@@ -3,7 +3,6 @@
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/folderuse.h"
-#include "common/messages.h"
 #include "maintenance/paradoxchange.h"
 #include "schema/schema.h"
 
@@ -91,15 +90,15 @@ QString stoppedText()
 }
 
 // An upgrade that has to stop tells why and how it ended, in one box.
-bool stopped(const QString& why, QWidget* owner)
+bool stopped(const QString& why, const UserTalk& talk)
 {
-    ShowError(why + QStringLiteral("\r\n\r\n") + stoppedText(), owner);
+    talk.tellError(why + QStringLiteral("\r\n\r\n") + stoppedText());
     return false;
 }
 
 // Tables the catalogue needs that no step made: an old or imported database may lack lookup
 // tables the steps take for granted. Made with key and indexes, all in one transaction.
-bool createMissingTables(const QString& connection, const Progress& progress, QWidget* owner)
+bool createMissingTables(const QString& connection, const Progress& progress, const UserTalk& talk)
 {
     const QStringList missing = Schema::missingTables(connection);
     if (missing.isEmpty()) return true;
@@ -131,7 +130,7 @@ bool createMissingTables(const QString& connection, const Progress& progress, QW
         }
     } catch (const DbError& e) {
         return stopped(
-            QStringLiteral("A hiányzó táblák (%1) nem hozhatók létre.\r\n").arg(names) + e.message(), owner);
+            QStringLiteral("A hiányzó táblák (%1) nem hozhatók létre.\r\n").arg(names) + e.message(), talk);
     }
     return true;
 }
@@ -176,24 +175,22 @@ FieldInfo konyvField(const QString& connection, const QString& name, bool* found
 }
 
 // A memo turned into text keeps 255 characters; the user decides before anything is cut.
-bool memoToText(TParadoxChange& change, const QString& field, QWidget* owner)
+bool memoToText(TParadoxChange& change, const QString& field, const UserTalk& talk)
 {
     const qint64 longer = change.CountLongerThan(field, TParadoxChange::MemoToTextLength);
     if (longer > 0 &&
-        !AskConfirm(
+        !talk.ask(
             QStringLiteral("A konyv tábla %1 mezője szöveg mezővé alakul, amely legfeljebb %2 karaktert "
                            "tárol.\r\n%3 tétel szövege ennél hosszabb; a %2. karakter utáni rész elvész.\r\n"
                            "Folytatja a verzióváltást?")
                 .arg(field)
                 .arg(TParadoxChange::MemoToTextLength)
-                .arg(longer),
-            QStringLiteral("Megerősítés"), owner)) {
-        ShowInfo(
+                .arg(longer))) {
+        talk.tellInfo(
             QStringLiteral("A konyv tábla %1 mezője az Ön kérésére változatlan maradt, egyetlen szöveg sem "
                            "rövidült meg.\r\n")
-                    .arg(field) +
-                stoppedText(),
-            owner);
+                .arg(field) +
+            stoppedText());
         return false;
     }
     change.ChangeFieldType(field, FieldType::String);
@@ -223,7 +220,7 @@ QString CatalogueRunningText(const QStringList& users)
         .arg(lines.join(QStringLiteral("\r\n")));
 }
 
-bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidget* owner)
+bool UpgradeDatabase(const QString& connection, const Progress& progress, const UserTalk& talk)
 {
     progress.max(33);
     progress.show(QStringLiteral("Táblák létrehozása"));
@@ -232,7 +229,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
         for (const QString& t : Database::tableNames(connection))
             tables.append(t.toUpper());
     } catch (const DbError& e) {
-        return stopped(e.message(), owner);
+        return stopped(e.message(), talk);
     }
 
     // 1
@@ -245,7 +242,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
         try {
             Database::exec(connection, QStringLiteral("INSERT INTO tipus (tipus_nev) VALUES ('Kotta');"));
         } catch (const DbError& e) {
-            return stopped(e.message(), owner);
+            return stopped(e.message(), talk);
         }
     }
     // 2
@@ -278,7 +275,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
         if (konyvField(connection, QStringLiteral("az")).type == FieldType::AutoInc)
             change.ChangeFieldType(QStringLiteral("az"), FieldType::Integer);
         if (konyvField(connection, QStringLiteral("tartalom")).type == FieldType::Memo &&
-            !memoToText(change, QStringLiteral("tartalom"), owner))
+            !memoToText(change, QStringLiteral("tartalom"), talk))
             return false;
 
         // 6: a konyv without lista gets it as the text the catalogue needs.
@@ -287,7 +284,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
         const FieldInfo lista = konyvField(connection, QStringLiteral("lista"), &hasLista);
         if (!hasLista)
             silently(connection, QStringLiteral("ALTER TABLE konyv ADD lista CHAR(255);"));
-        else if (lista.type == FieldType::Memo && !memoToText(change, QStringLiteral("lista"), owner))
+        else if (lista.type == FieldType::Memo && !memoToText(change, QStringLiteral("lista"), talk))
             return false;
 
         // 7: numbered over the whole table in az order, in one statement rather than a post per row.
@@ -301,7 +298,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
                                "WHERE konyv.rowid = n.rid"));
         }
     } catch (const DbError& e) {
-        return stopped(e.message(), owner);
+        return stopped(e.message(), talk);
     }
 
     // 8 to 30
@@ -313,7 +310,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, QWidge
     }
     if (!tables.contains(QLatin1String("KOLCSON")))
         addLoanHistory(connection);
-    return createMissingTables(connection, progress, owner);
+    return createMissingTables(connection, progress, talk);
 }
 
 QString UpgradeStoppedText()

@@ -8,7 +8,7 @@
 #include "common/folders.h"
 #include "bench/generator/generator.h"
 #include "catalog/main/mainwindow.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "schema/schema.h"
 #include "engine/table.h"
 

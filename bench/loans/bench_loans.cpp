@@ -5,7 +5,7 @@
 
 #include "catalog/loans/naplo.h"
 #include "catalog/ui/beall.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 

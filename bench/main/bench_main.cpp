@@ -6,7 +6,7 @@
 #include "common/folders.h"
 #include "bench/generator/generator.h"
 #include "catalog/main/mainwindow.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,10 @@
 #include "engine/dberror.h"
 #include "bench/generator/generator.h"
 #include "maintenance/indexrebuild.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "tests/maintenance/oldparadoxcatalog.h"
 #include "maintenance/paradoximport.h"
+#include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
 
 #include <QApplication>
@@ -45,14 +46,14 @@ int main(int argc, char* argv[])
     }
     report("writing the Paradox tables (fixture)", t.elapsed(), false);
     t.start();
-    if (!Maintenance::ImportParadoxFolder(paradox, {}, nullptr)) {
+    if (!Maintenance::ImportParadoxFolder(paradox, {}, BoxTalk(nullptr))) {
         std::fprintf(stderr, "import failed: %s\n", qPrintable(messages.texts().join(QLatin1Char('\n'))));
         return 1;
     }
     report(qPrintable(QStringLiteral("Paradox import, %1 items").arg(items)), t.elapsed(), true);
     Database::open(QStringLiteral("bench"), paradox);
     t.start();
-    Maintenance::UpgradeDatabase(QStringLiteral("bench"), {}, nullptr);
+    Maintenance::UpgradeDatabase(QStringLiteral("bench"), {}, BoxTalk(nullptr));
     report("upgrade of the imported database", t.elapsed(), false);
     Database::close(QStringLiteral("bench"));
 

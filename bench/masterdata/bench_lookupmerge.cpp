@@ -4,6 +4,7 @@
 //
 // bench_lookupmerge [database folder]: without a folder a catalogue is generated in a temporary one.
 
+#include "tests/support/messagerecorder.h"
 #include "bench/generator/generator.h"
 #include "catalog/masterdata/lookupmerge.h"
 #include "catalog/masterdata/torzslist.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     }
     const TorzsMember& kiado = TorzsMemberOf(TorzsKind::Kiado);
     const int items = scalarInt(QStringLiteral("SELECT COUNT(*) FROM konyv"));
-    setMessageHook([](const MsgRecord&) { return true; });
+    std::optional<MessageRecorder> yes(std::in_place);
 
     QList<double> countMs, renameMs, mergeMs;
     QStringList movedCounts;
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
-    setMessageHook({});
+    yes.reset();
     Engine::Database::close(CatalogConnection());
 
     std::printf("%d items; each run: a publisher used by %d items (%d runs)\n", items, kUsers, kRuns);

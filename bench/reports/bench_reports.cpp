@@ -1,3 +1,4 @@
+#include "common/modal.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "catalog/ui/dbgrid.h"
@@ -11,14 +12,32 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDialog>
 #include <QFile>
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 // bench_reports <database folder> [items] [folder for one PDF page per report]
 // Times the books' detailed list and the grid print: layout and opening the preview, then the PDF.
 // A folder without a database gets one from the generator first.
+
+namespace {
+
+// Runs f on the report previews instead of showing them; every other window runs as usual.
+ModalStandIn previewOnly(std::function<void(Reports::Tfrm_Preview&)> f)
+{
+    return [f = std::move(f)](QDialog& d) {
+        auto* p = qobject_cast<Reports::Tfrm_Preview*>(&d);
+        if (!p) return d.exec();
+        f(*p);
+        return int(QDialog::Rejected);
+    };
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -52,7 +71,7 @@ int main(int argc, char* argv[])
         double shownCpu = 0, writtenCpu = 0;
         std::clock_t c0 = 0;
         int pages = 0;
-        Reports::setPreviewHook([&](Reports::Tfrm_Preview& p) {
+        setModalStandIn(previewOnly([&](Reports::Tfrm_Preview& p) {
             p.show();
             QApplication::processEvents();
             shown = t.elapsed();
@@ -66,7 +85,7 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "%s\n", qPrintable(error));
             written = w.elapsed();
             writtenCpu = double(std::clock() - c1) / CLOCKS_PER_SEC;
-        });
+        }));
 
         t.start();
         c0 = std::clock();
@@ -100,10 +119,10 @@ int main(int argc, char* argv[])
         if (!pngDir.isEmpty()) {
             // One page of every report, for looking at.
             QDir().mkpath(pngDir);
-            Reports::setPreviewHook([&](Reports::Tfrm_Preview& p) {
+            setModalStandIn(previewOnly([&](Reports::Tfrm_Preview& p) {
                 QString error;
                 Reports::writePdf(p.pages().mid(0, 1), QStringLiteral("minta"), pdf, &error);
-            });
+            }));
             for (int kind = 1; kind <= 9; ++kind) {
                 tbl.setFilter(QStringLiteral("(tipus=%1)").arg(kind));
                 Reports::ShowDetailedList(nullptr, &tbl, kind, QStringLiteral("Sorrend: cím"), false);
@@ -115,7 +134,7 @@ int main(int argc, char* argv[])
             QFile::remove(pngDir + QStringLiteral("/grid.pdf"));
             QFile::copy(pdf, pngDir + QStringLiteral("/grid.pdf"));
         }
-        Reports::setPreviewHook({});
+        setModalStandIn({});
     } catch (const Engine::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

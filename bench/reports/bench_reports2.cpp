@@ -1,3 +1,4 @@
+#include "common/modal.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "catalog/reports/groupedlist.h"
@@ -31,17 +32,20 @@ int main(int argc, char* argv[])
         double cpu = 0;
         std::clock_t c0 = 0;
         int pages = 0, records = 0;
-        Reports::setPreviewHook([&](Reports::Tfrm_Preview& p) {
-            p.show();
+        setModalStandIn([&](QDialog& d) {
+            if (auto* w = qobject_cast<Reports::Tfrm_NyomCsop*>(&d)) {
+                w->setOption(1); // publisher
+                return int(QDialog::Accepted);
+            }
+            auto* p = qobject_cast<Reports::Tfrm_Preview*>(&d);
+            if (!p) return d.exec();
+            p->show();
             QApplication::processEvents();
             shown = t.elapsed();
             cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
-            pages = int(p.pages().size());
-            records = p.pages().isEmpty() ? 0 : p.pages().last().recordsToPage;
-        });
-        Reports::setGroupingDialogHook([](Reports::Tfrm_NyomCsop& w) {
-            w.setOption(1); // publisher
-            return int(QDialog::Accepted);
+            pages = int(p->pages().size());
+            records = p->pages().isEmpty() ? 0 : p->pages().last().recordsToPage;
+            return int(QDialog::Rejected);
         });
         const auto run = [&](const char* name, const std::function<void()>& f) {
             t.start();
@@ -55,8 +59,7 @@ int main(int argc, char* argv[])
         run("lent items", [] { Reports::ShowLoans(); });
         run("acquisitions of ten years",
             [] { Reports::ShowAcquisitions(QDate::currentDate().addYears(-10), QDate::currentDate()); });
-        Reports::setPreviewHook({});
-        Reports::setGroupingDialogHook({});
+        setModalStandIn({});
     } catch (const Engine::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -8,7 +8,7 @@
 #include "catalog/ui/dbgrid.h"
 #include "catalog/search/keres.h"
 #include "catalog/search/lista.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "catalog/search/searchsql.h"
 #include "engine/table.h"
 

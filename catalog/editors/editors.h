@@ -33,13 +33,5 @@ using AskStringSave = std::function<bool(const QString& text)>;
 bool AskString(const QString& caption, const QString& prompt, QString& value, bool normalCase, int maxLength,
                QWidget* parent = nullptr, const AskStringSave& save = {});
 
-// Tests answer AskString without a window: the hook gets the arguments and returns the final
-// text as AskString gives it back (the hook does its own upper-casing, the maximum length is
-// not applied), or nullopt for Mégsem. When save refuses the text, the hook is called again with
-// it as the value. An empty function brings the dialog back.
-using AskStringHook = std::function<std::optional<QString>(const QString& caption, const QString& prompt,
-                                                           const QString& value, bool normalCase)>;
-void setAskStringHook(AskStringHook hook);
-
 // The attachments window for catalog's current item, modal. Nothing happens on an empty view.
 void ShowAttachments(Engine::Table& catalog, QWidget* parent);

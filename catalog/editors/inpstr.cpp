@@ -2,6 +2,7 @@
 
 #include "catalog/ui/beall.h"
 #include "catalog/editors/editors.h"
+#include "common/modal.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
 
@@ -28,12 +29,6 @@ public:
         return Acceptable;
     }
 };
-
-AskStringHook& askStringHook()
-{
-    static AskStringHook hook;
-    return hook;
-}
 
 } // namespace
 
@@ -128,28 +123,15 @@ void Tfrm_InpStr::done(int r)
     QDialog::done(r);
 }
 
-void setAskStringHook(AskStringHook hook)
-{
-    askStringHook() = std::move(hook);
-}
-
 namespace {
 
 bool askString(const QString& caption, const QString& prompt, QString& value, bool normalCase, int maxLength,
                QWidget* parent, const AskStringSave& save, const QStringList& completions)
 {
-    if (askStringHook()) {
-        for (;;) {
-            const std::optional<QString> answer = askStringHook()(caption, prompt, value, normalCase);
-            if (!answer) return false;
-            value = *answer;
-            if (!save || save(value)) return true;
-        }
-    }
     Tfrm_InpStr dlg(caption, prompt, value, normalCase, maxLength, parent);
     dlg.save = save;
     dlg.setCompletions(completions);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (ExecModal(dlg) != QDialog::Accepted) return false;
     value = dlg.text();
     return true;
 }

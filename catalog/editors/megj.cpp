@@ -5,6 +5,8 @@
 #include "catalog/ui/dbgrid.h"
 #include "catalog/editors/editors.h"
 #include "catalog/ui/fieldlink.h"
+#include "common/modal.h"
+#include "common/guarded.h"
 #include "common/formpos.h"
 #include "common/messages.h"
 #include "engine/table.h"
@@ -265,16 +267,14 @@ void Tfrm_Megj::aUjExecute()
 
 void Tfrm_Megj::aTorolExecute()
 {
-    try {
+    Guarded(this, [&] {
         if (Tbl->recordCount() == 0 || Tbl->value(QStringLiteral("doknev")).toString().isEmpty()) return;
         if (!AskConfirm(QStringLiteral("Valóban töröljem a bejegyzést?"), QStringLiteral("Megerősítés"),
                         this))
             return;
         WaitCursor wait;
         Tbl->remove();
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 void Tfrm_Megj::aMegnyitExecute()
@@ -305,12 +305,10 @@ void Tfrm_Megj::done(int r)
 
 void ShowAttachments(Engine::Table& catalog, QWidget* parent)
 {
-    try {
+    Guarded(parent, [&] {
         if (!catalog.isActive() || catalog.isEditing() || catalog.recordCount() == 0 || catalog.recNo() == 0)
             return;
         Tfrm_Megj w(catalog, parent);
-        w.exec();
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), parent);
-    }
+        ExecModal(w);
+    });
 }

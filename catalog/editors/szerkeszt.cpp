@@ -2,6 +2,7 @@
 
 #include "catalog/ui/beall.h"
 #include "catalog/masterdata/choosers.h"
+#include "common/guarded.h"
 #include "common/convert.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
@@ -494,7 +495,7 @@ void Tfrm_Szerk::focusTo(const QString& target)
 void Tfrm_Szerk::buttonClick(const ButtonSpec& b)
 {
     if (!m_tbl || !m_tbl->isEditing()) return;
-    try {
+    Guarded(this, [&] {
         if (!FieldLink::commitAll(this)) return;
         bool done = false;
         switch (b.action) {
@@ -554,11 +555,7 @@ void Tfrm_Szerk::buttonClick(const ButtonSpec& b)
         }
         }
         if (!b.focusAfter.isEmpty() && (done || b.focusAlways)) focusTo(b.focusAfter);
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), this);
-    } catch (const ConversionError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 QString AppendedName(const QString& text, const QString& name)

@@ -4,6 +4,8 @@
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "catalog/export/exportfile.h"
+#include "common/modal.h"
+#include "common/guarded.h"
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
@@ -152,11 +154,7 @@ Tfrm_Dymo::Tfrm_Dymo(int az, QWidget* parent) : QDialog(parent)
     main->addLayout(buttons);
     resize(616, 259);
 
-    try {
-        m_values = ReadLabelValues(az);
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    Guarded(this, [&] { m_values = ReadLabelValues(az); });
     lblPolc->setText(m_values.polcNev);
     lblSorszam->setText(m_values.sorszam.isEmpty() ? QString()
                                                    : QStringLiteral("%1").arg(m_values.sorszam.toLongLong(),
@@ -248,5 +246,5 @@ void Tfrm_Dymo::Button1Click()
 void PrintShelfLabel(int az, QWidget* parent)
 {
     Tfrm_Dymo frm(az, parent);
-    frm.exec();
+    ExecModal(frm);
 }

@@ -3,6 +3,7 @@
 #include "catalog/ui/beall.h"
 #include "catalog/ui/dbgrid.h"
 #include "catalog/export/exportfile.h"
+#include "common/modal.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
 #include "catalog/export/gridhtml.h"
@@ -172,7 +173,7 @@ void ExportGridToHtml(DBGrid* grid, const QString& title, QWidget* parent)
 {
     if (!grid || !grid->table()) return;
     Tfrm_Grid2Html frm(grid, title, parent);
-    if (frm.exec() == QDialog::Accepted) Beall.HtmlPath = QFileInfo(frm.Edit1->text()).absolutePath();
+    if (ExecModal(frm) == QDialog::Accepted) Beall.HtmlPath = QFileInfo(frm.Edit1->text()).absolutePath();
 }
 
 void ExportGridToHtml(const ViewContext& view)

@@ -2,6 +2,7 @@
 
 #include "catalog/ui/beall.h"
 #include "catalog/export/exportfile.h"
+#include "common/modal.h"
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
@@ -340,7 +341,7 @@ bool Tfrm_Hatarolt::exportXlsx(const QString& fileName)
 void ExportDelimited(std::unique_ptr<ExportSource> source, const QString& fileName, QWidget* parent)
 {
     Tfrm_Hatarolt frm(std::move(source), fileName, parent);
-    frm.exec();
+    ExecModal(frm);
 }
 
 void ExportDelimited(Engine::Table* dataSet, const QString& fileName, QWidget* parent)

@@ -16,6 +16,7 @@
 #include "catalog/ui/fieldlink.h"
 #include "common/folders.h"
 #include "common/formpos.h"
+#include "common/guarded.h"
 #include "catalog/ui/formutil.h"
 #include "catalog/reports/gridreport.h"
 #include "catalog/reports/groupedlist.h"
@@ -66,13 +67,7 @@ using namespace MainWindowParts;
 
 void Tfrm_Main::guarded(const std::function<void()>& work)
 {
-    try {
-        work();
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), this);
-    } catch (const ConversionError& e) {
-        ShowError(e.message(), this);
-    }
+    Guarded(this, work);
 }
 
 QString Tfrm_Main::NextAzonosito()

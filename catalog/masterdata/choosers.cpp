@@ -1,6 +1,8 @@
 #include "catalog/masterdata/choosers.h"
 
 #include "engine/dberror.h"
+#include "common/modal.h"
+#include "common/guarded.h"
 #include "common/messages.h"
 #include "engine/table.h"
 #include "catalog/masterdata/torzsadat.h"
@@ -13,12 +15,6 @@ namespace {
 ChooserHook& chooserHook()
 {
     static ChooserHook hook;
-    return hook;
-}
-
-MasterLinesHook& masterLinesHook()
-{
-    static MasterLinesHook hook;
     return hook;
 }
 
@@ -43,12 +39,8 @@ Choice runChooser(TorzsKind kind, const QVariant& start, int tip, const QString&
         ShowError(e.message(), parent);
         return result;
     }
-    if (w->exec() == QDialog::Accepted) {
-        try {
-            result = std::make_pair(w->currentKey(), w->currentName());
-        } catch (const Engine::DbError& e) {
-            ShowError(e.message(), parent);
-        }
+    if (ExecModal(*w) == QDialog::Accepted) {
+        Guarded(parent, [&] { result = std::make_pair(w->currentKey(), w->currentName()); });
     }
     w->Tbl->close();
     return result;
@@ -67,11 +59,6 @@ int chooseKey(TorzsKind kind, int start, int tip, const QString& caption, QStrin
 void setChooserHook(ChooserHook hook)
 {
     chooserHook() = std::move(hook);
-}
-
-void setMasterLinesHook(MasterLinesHook hook)
-{
-    masterLinesHook() = std::move(hook);
 }
 
 QString ChooseSzerzo(int start, int tip, const QString& caption, QWidget* parent)
@@ -136,17 +123,10 @@ QString AskMasterLines(QWidget* parent)
 
 QString AskMasterLines(const QString& initialText, QWidget* parent, const MasterLinesSave& save)
 {
-    if (masterLinesHook()) {
-        QString text = initialText;
-        for (;;) {
-            text = masterLinesHook()(text);
-            if (text.isEmpty() || !save || save(text)) return text;
-        }
-    }
     Tfrm_Torzsadat w(parent);
     w.save = save;
     w.Memo1->setPlainText(initialText);
     w.Memo1->moveCursor(QTextCursor::End);
-    if (w.exec() != QDialog::Accepted) return QString();
+    if (ExecModal(w) != QDialog::Accepted) return QString();
     return w.Memo1->toPlainText();
 }

@@ -55,9 +55,3 @@ QString AskMasterLines(const QString& initialText, QWidget* parent, const Master
 using ChooserHook = std::function<std::optional<std::pair<QVariant, QString>>(
     const QString& table, int start_or_code, int tip, const QString& caption)>;
 void setChooserHook(ChooserHook hook);
-
-// Likewise for AskMasterLines: called with the text already in the editor (usually empty), returns
-// the text as if typed and confirmed with OK, or empty text for Mégsem. When save refuses the text,
-// the hook is called again with the text the window would show.
-using MasterLinesHook = std::function<QString(const QString& initialText)>;
-void setMasterLinesHook(MasterLinesHook hook);

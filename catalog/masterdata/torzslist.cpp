@@ -2,6 +2,8 @@
 
 #include "catalog/ui/beall.h"
 #include "catalog/masterdata/choosers.h"
+#include "common/modal.h"
+#include "common/guarded.h"
 #include "common/convert.h"
 #include "engine/dberror.h"
 #include "catalog/ui/dbgrid.h"
@@ -286,11 +288,7 @@ void TorzsListWindow::TblAfterScroll()
 void TorzsListWindow::Edit1Change(const QString& text)
 {
     if (!Tbl->isActive() || Tbl->isEditing()) return;
-    try {
-        Tbl->locate(m_member.searchField(), text, {true, true});
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    Guarded(this, [&] { Tbl->locate(m_member.searchField(), text, {true, true}); });
 }
 
 void TorzsListWindow::DBGrid1DblClick()
@@ -390,18 +388,16 @@ void TorzsListWindow::runEditor()
 {
     std::unique_ptr<TorzsEditor> editor(m_member.createEditor(this));
     if (m_member.partitioned) editor->setLabelAndCaption(windowTitle());
-    if (editor->exec() != QDialog::Accepted) Tbl->cancel();
+    if (ExecModal(*editor) != QDialog::Accepted) Tbl->cancel();
 }
 
 void TorzsListWindow::aTorolExecute()
 {
-    try {
+    Guarded(this, [&] {
         if (!Tbl->isActive() || Tbl->isEmpty()) return;
         if (AskConfirm(deleteQuestion(), QStringLiteral("Megerősítés"), this)) {
             WaitCursor wait;
             Tbl->remove();
         }
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }

@@ -5,6 +5,7 @@
 #include "engine/dberror.h"
 #include "common/formpos.h"
 #include "common/messages.h"
+#include "common/modal.h"
 #include "catalog/reports/reportquery.h"
 #include "catalog/reports/reportview.h"
 
@@ -145,8 +146,6 @@ QList<GroupedKind> build()
               false});
     return k;
 }
-
-GroupingDialogHook g_dialogHook;
 
 int choose(const GroupOption& o, QWidget* parent)
 {
@@ -310,22 +309,12 @@ void Tfrm_NyomCsop::setOneGroupOnly(bool on)
     CheckBox1->setChecked(on);
 }
 
-void setGroupingDialogHook(GroupingDialogHook hook)
-{
-    g_dialogHook = std::move(hook);
-}
-
 Grouping AskGrouping(int kind, QWidget* parent)
 {
     Tfrm_NyomCsop w(kind, parent);
-    int result;
-    if (g_dialogHook) {
-        result = g_dialogHook(w);
-    } else {
-        RestoreFormPos(&w);
-        result = w.exec();
-        StoreFormPos(&w);
-    }
+    RestoreFormPos(&w);
+    const int result = ExecModal(w);
+    StoreFormPos(&w);
     if (result != QDialog::Accepted) return {};
     const GroupOption& o = groupedKind(kind).options.at(w.option());
     int key = -1;

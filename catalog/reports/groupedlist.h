@@ -89,11 +89,6 @@ private:
     QPushButton* Button2 = nullptr;
 };
 
-// Tests answer the option window through a hook: it gets the window as it opens and returns how
-// it closes (QDialog::Accepted for "Nyomtat"). An empty function brings the real window back.
-using GroupingDialogHook = std::function<int(Tfrm_NyomCsop&)>;
-void setGroupingDialogHook(GroupingDialogHook hook);
-
 Grouping AskGrouping(int kind, QWidget* parent = nullptr);
 
 // Asks for the grouping and previews every item of the kind in it; cancel prints nothing.

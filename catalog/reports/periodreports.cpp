@@ -5,6 +5,7 @@
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
 #include "common/messages.h"
+#include "common/modal.h"
 #include "catalog/reports/reportquery.h"
 #include "catalog/reports/reportview.h"
 
@@ -44,8 +45,6 @@ std::pair<QDate, QDate> periodOf(PeriodPreset preset, const QDate& today)
 }
 
 namespace {
-
-PeriodDialogHook g_periodHook;
 
 QDateEdit* datePicker(const QString& name, QWidget* parent)
 {
@@ -160,23 +159,13 @@ bool Tfrm_Idoszak::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void setPeriodDialogHook(PeriodDialogHook hook)
-{
-    g_periodHook = std::move(hook);
-}
-
 bool AskPeriod(QDate& from, QDate& to, QWidget* parent)
 {
     Tfrm_Idoszak w(parent);
     w.setPeriod(from, to);
-    int result;
-    if (g_periodHook) {
-        result = g_periodHook(w);
-    } else {
-        RestoreFormPos(&w);
-        result = w.exec();
-        StoreFormPos(&w);
-    }
+    RestoreFormPos(&w);
+    const int result = ExecModal(w);
+    StoreFormPos(&w);
     if (result != QDialog::Accepted) return false;
     from = w.from();
     to = w.to();

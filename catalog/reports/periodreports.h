@@ -47,11 +47,6 @@ private:
     QDateEdit* eFelso = nullptr;
 };
 
-// Tests answer the period dialog through a hook: it gets the dialog as it opens and returns how it
-// closes (QDialog::Accepted for OK). An empty function brings the real window back.
-using PeriodDialogHook = std::function<int(Tfrm_Idoszak&)>;
-void setPeriodDialogHook(PeriodDialogHook hook);
-
 // True after OK, with from and to holding the dialog's days; on cancel both stay as they were.
 bool AskPeriod(QDate& from, QDate& to, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "common/appinit.h"
 #include "common/formpos.h"
 #include "common/messages.h"
+#include "common/modal.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
@@ -487,7 +488,7 @@ void Tfrm_Preview::printReport()
     printer.setFromTo(1, int(m_pages.size()));
     QPrintDialog dlg(&printer, this);
     dlg.setObjectName(QStringLiteral("PrintDialog1"));
-    if (dlg.exec() != QDialog::Accepted) return;
+    if (ExecModal(dlg) != QDialog::Accepted) return;
     if (printer.printRange() == QPrinter::PageRange || printer.printRange() == QPrinter::CurrentPage) {
         const int from = printer.printRange() == QPrinter::CurrentPage ? m_current + 1 : printer.fromPage();
         const int to = printer.printRange() == QPrinter::CurrentPage ? m_current + 1 : printer.toPage();
@@ -512,24 +513,11 @@ bool Tfrm_Preview::exportPdf()
     return true;
 }
 
-namespace {
-PreviewHook g_previewHook;
-}
-
-void setPreviewHook(PreviewHook hook)
-{
-    g_previewHook = std::move(hook);
-}
-
 void ShowPreview(QWidget* owner, const QString& title, const QList<Page>& pages)
 {
     Tfrm_Preview preview(title, pages, owner);
-    if (g_previewHook) {
-        g_previewHook(preview);
-        return;
-    }
     RestoreFormBounds(&preview);
-    preview.exec();
+    ExecModal(preview);
     StoreFormBounds(&preview);
 }
 

@@ -62,11 +62,6 @@ private:
     QPushButton *m_first = nullptr, *m_prev = nullptr, *m_next = nullptr, *m_last = nullptr;
 };
 
-// Tests set a hook that receives the preview in place of showing it modally; an empty function
-// brings the real window back.
-using PreviewHook = std::function<void(Tfrm_Preview&)>;
-void setPreviewHook(PreviewHook hook);
-
 // Shows the pages in the modal preview (or hands it to the hook) and returns when it closes.
 void ShowPreview(QWidget* owner, const QString& title, const QList<Page>& pages);
 

@@ -3,6 +3,8 @@
 #include "catalog/ui/beall.h"
 #include "engine/dberror.h"
 #include "catalog/ui/dbgrid.h"
+#include "common/modal.h"
+#include "common/guarded.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
 #include "common/messages.h"
@@ -196,16 +198,14 @@ int DetailedSearch(const SearchContext& context, QWidget* parent)
 {
     Tfrm_Keres w(context, parent);
     int az = -1;
-    if (w.exec() == QDialog::Accepted && w.Qry->isActive() && !w.Qry->isEmpty()) az = w.currentAz();
+    if (ExecModal(w) == QDialog::Accepted && w.Qry->isActive() && !w.Qry->isEmpty()) az = w.currentAz();
     w.Qry->close();
     if (az < 0) return -1;
-    try {
+    Guarded(parent, [&] {
         if (context.moveTo)
             context.moveTo(az);
         else if (context.Tbl)
             context.Tbl->locate(QStringLiteral("az"), az);
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), parent);
-    }
+    });
     return az;
 }

@@ -3,6 +3,8 @@
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/dialect.h"
+#include "common/modal.h"
+#include "common/guarded.h"
 #include "common/formpos.h"
 #include "common/messages.h"
 #include "engine/table.h"
@@ -261,15 +263,13 @@ int ShowList(const SearchContext& context, QWidget* parent)
         return -1;
     }
     int az = -1;
-    if (w.exec() == QDialog::Accepted) az = w.selectedAz();
+    if (ExecModal(w) == QDialog::Accepted) az = w.selectedAz();
     if (az < 0) return -1;
-    try {
+    Guarded(parent, [&] {
         if (context.moveTo)
             context.moveTo(az);
         else if (context.Tbl)
             context.Tbl->locate(QStringLiteral("az"), az);
-    } catch (const Engine::DbError& e) {
-        ShowError(e.message(), parent);
-    }
+    });
     return az;
 }

@@ -3,6 +3,7 @@
 #include "catalog/ui/beall.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
+#include "common/modal.h"
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "common/messages.h"
@@ -85,7 +86,7 @@ QString SqlFolder()
 void ShowSqlWindow(const SqlContext& context, QWidget* parent)
 {
     Tfrm_SQL w(context, parent);
-    w.exec();
+    ExecModal(w);
 }
 
 Tfrm_SQL::Tfrm_SQL(const SqlContext& context, QWidget* parent) : QDialog(parent), m_context(context)

@@ -5,6 +5,7 @@
 #include "engine/dberror.h"
 #include "catalog/ui/fieldlink.h"
 #include "catalog/settings/folderdialog.h"
+#include "common/modal.h"
 #include "common/formpos.h"
 #include "catalog/ui/formutil.h"
 #include "common/messages.h"
@@ -307,7 +308,7 @@ bool EditSettings(const SettingsContext& context, QWidget* parent)
     bool saved = false;
     {
         Tfrm_Beallit w(context, parent);
-        saved = w.exec() == QDialog::Accepted;
+        saved = ExecModal(w) == QDialog::Accepted;
     }
     if (!saved && t->isEditing()) t->cancel();
     t->close();

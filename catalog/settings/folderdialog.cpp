@@ -1,24 +1,18 @@
 #include "catalog/settings/folderdialog.h"
 
+#include "common/messages.h"
+#include "common/modal.h"
+
 #include <QFileDialog>
-
-namespace {
-
-FolderDialogHook& folderDialogHook()
-{
-    static FolderDialogHook hook;
-    return hook;
-}
-
-} // namespace
 
 QString AskFolderName(QWidget* owner, const QString& title, const QString& dir)
 {
-    if (folderDialogHook()) return folderDialogHook()(title, dir);
-    return QFileDialog::getExistingDirectory(owner, title, dir);
-}
-
-void setFolderDialogHook(FolderDialogHook hook)
-{
-    folderDialogHook() = std::move(hook);
+    // What QFileDialog::getExistingDirectory builds.
+    QFileDialog dlg(owner, title, dir);
+    dlg.setObjectName(QStringLiteral("FolderDialog"));
+    dlg.setProperty(FileDialogDirProperty, dir);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (ExecModal(dlg) != QDialog::Accepted) return {};
+    return ChosenPath(dlg);
 }

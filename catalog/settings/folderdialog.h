@@ -2,12 +2,8 @@
 
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
-// The folder chooser; empty result = cancelled. Tests answer it through the hook.
+// The folder chooser, a modal window named "FolderDialog"; empty result = cancelled. It keeps the
+// start folder it was asked with in the FileDialogDirProperty of common/messages.h.
 QString AskFolderName(QWidget* owner, const QString& title, const QString& dir);
-
-using FolderDialogHook = std::function<QString(const QString& title, const QString& dir)>;
-void setFolderDialogHook(FolderDialogHook hook);

@@ -1,6 +1,7 @@
 #include "catalog/settings/infowindows.h"
 
 #include "catalog/ui/beall.h"
+#include "common/modal.h"
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "catalog/settings/infocommands.h"
@@ -154,7 +155,7 @@ void Tfrm_Nevjegy::showEvent(QShowEvent* e)
 void ShowNevjegy(QWidget* parent)
 {
     auto* about = new Tfrm_Nevjegy(parent);
-    about->exec();
+    ExecModal(*about);
 }
 
 // ---------------------------------------------------------------- important information
@@ -211,7 +212,7 @@ void Tfrm_Readme::done(int result)
 void ShowReadme(QWidget* parent)
 {
     auto* readme = new Tfrm_Readme(parent);
-    readme->exec();
+    ExecModal(*readme);
 }
 
 // ---------------------------------------------------------------- news

@@ -3,7 +3,10 @@
 #include "common/folders.h"
 #include "common/appinit.h"
 #include "common/formpos.h"
-#include "common/messagerecorder.h"
+#include "common/guarded.h"
+#include "common/modal.h"
+#include "engine/dberror.h"
+#include "tests/support/messagerecorder.h"
 #include "common/messages.h"
 #include "common/settingsfile.h"
 #include "common/textutil.h"
@@ -12,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -114,6 +118,10 @@ private slots:
     void realBoxes();
     void errorBoxKeepsActiveWindow();
     void fileDialogHook();
+    void fileDialogsAsTheyOpen();
+    void modalAnswersNewestFirst();
+    void guardedShowsTheText_data();
+    void guardedShowsTheText();
 
     void varToIntDef_data();
     void varToIntDef();
@@ -324,6 +332,92 @@ void TestCommon::fileDialogHook()
     QCOMPARE(rec.calls[0].filter, QStringLiteral("CSV (*.csv)"));
     QCOMPARE(rec.calls[1].save, false);
     QCOMPARE(rec.calls[1].title, QStringLiteral("Megnyitás"));
+}
+
+// The stand-in sees the dialogs as the user would: built, named, with their modes and filters; the
+// path it answers comes back even when no such file exists yet.
+void TestCommon::fileDialogsAsTheyOpen()
+{
+    ModalAnswers answers;
+    QStringList seen;
+    answers.on(QStringLiteral("FileDialog"), [&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        seen << QStringLiteral("%1|%2|%3|%4")
+                    .arg(fd.windowTitle(), fd.acceptMode() == QFileDialog::AcceptSave ? "save" : "open",
+                         fd.fileMode() == QFileDialog::ExistingFile ? "existing" : "any",
+                         fd.nameFilters().join(QLatin1Char(',')));
+        return AnswerFileDialog(
+            d, fd.acceptMode() == QFileDialog::AcceptSave ? QStringLiteral("/nincs/uj.csv") : QString());
+    });
+    const QString filter = QStringLiteral("CSV (*.csv);;Minden fájl (*)");
+    QCOMPARE(AskSaveFileName(nullptr, QStringLiteral("Mentés"), QStringLiteral("/tmp"), filter),
+             QStringLiteral("/nincs/uj.csv"));
+    QCOMPARE(AskOpenFileName(nullptr, QStringLiteral("Megnyitás"), QStringLiteral("/tmp"), filter),
+             QString());
+    QCOMPARE(seen, (QStringList{"Mentés|save|any|CSV (*.csv),Minden fájl (*)",
+                                "Megnyitás|open|existing|CSV (*.csv),Minden fájl (*)"}));
+}
+
+// The newest living answerer that knows a window answers it; a window it does not know goes to an
+// older one; when the last one is gone the real windows are back.
+void TestCommon::modalAnswersNewestFirst()
+{
+    QStringList order;
+    {
+        ModalAnswers outer;
+        outer.on(QStringLiteral("MessageBox"), [&](QDialog&) {
+            order << QStringLiteral("outer box");
+            return int(QMessageBox::Yes);
+        });
+        outer.on(QStringLiteral("FileDialog"), [&](QDialog&) {
+            order << QStringLiteral("outer file");
+            return int(QDialog::Rejected);
+        });
+        {
+            ModalAnswers inner;
+            inner.on(QStringLiteral("MessageBox"), [&](QDialog&) {
+                order << QStringLiteral("inner box");
+                return int(QMessageBox::No);
+            });
+            QCOMPARE(AskConfirm(QStringLiteral("Kérdés"), QStringLiteral("Megerősítés")), false);
+            QCOMPARE(AskOpenFileName(nullptr, QStringLiteral("Megnyitás"), QString(), QString()), QString());
+            QCOMPARE(inner.answered, QStringList{QStringLiteral("MessageBox")});
+        }
+        QCOMPARE(AskConfirm(QStringLiteral("Kérdés"), QStringLiteral("Megerősítés")), true);
+    }
+    QCOMPARE(order, (QStringList{"inner box", "outer file", "outer box"}));
+    const ModalStandIn left = setModalStandIn({});
+    QVERIFY(!left);
+}
+
+void TestCommon::guardedShowsTheText_data()
+{
+    QTest::addColumn<int>("thrown"); // 0 nothing, 1 DbError, 2 ConversionError, 3 another exception
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("nothing thrown") << 0 << true << QStringList();
+    QTest::newRow("storage error") << 1 << false << QStringList{"A tábla zárolva van."};
+    QTest::newRow("conversion error") << 2 << false << QStringList{"Nem szám: x"};
+    QTest::newRow("no text of its own") << 3 << false << QStringList{QString::fromUtf8(UnexpectedErrorText)};
+}
+
+void TestCommon::guardedShowsTheText()
+{
+    QFETCH(int, thrown);
+    QFETCH(bool, finished);
+    QFETCH(QStringList, shown);
+    MessageRecorder rec;
+    bool after = false;
+    const bool result = Guarded(nullptr, [&] {
+        if (thrown == 1) throw Engine::DbError(QStringLiteral("A tábla zárolva van."));
+        if (thrown == 2) throw ConversionError(QStringLiteral("Nem szám: x"));
+        if (thrown == 3) throw std::out_of_range("index 7");
+        after = true;
+    });
+    QCOMPARE(result, finished);
+    QCOMPARE(after, finished);
+    QCOMPARE(rec.texts(), shown);
+    QCOMPARE(rec.count(MsgKind::Error), int(shown.size()));
 }
 
 void TestCommon::varToIntDef_data()

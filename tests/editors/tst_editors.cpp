@@ -4,7 +4,8 @@
 #include "engine/dberror.h"
 #include "catalog/editors/editors.h"
 #include "common/folders.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/closemodals.h"
 #include "schema/schema.h"
 #include "engine/table.h"
 
@@ -42,18 +43,6 @@ namespace {
 
 const QString kConn = QStringLiteral("Lerovani");
 
-void closeAllModals()
-{
-    for (int guard = 0; guard < 10; ++guard) {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m) return;
-        if (auto* d = qobject_cast<QDialog*>(m))
-            d->reject();
-        else
-            m->close();
-    }
-}
-
 // Acts inside a modal window as soon as the window with that objectName is up. A failed check
 // inside closes what is still open, so the test ends instead of waiting for a human.
 class ModalWatcher : public QObject
@@ -76,13 +65,13 @@ private:
             (void)QTest::qWaitForWindowActive(w, 1000);
             const auto fn = m_fn;
             fn(w);
-            if (QTest::currentTestFailed()) closeAllModals();
+            if (QTest::currentTestFailed()) CloseAllModals();
             deleteLater();
             return;
         }
         if (m_clock.elapsed() > 10000) {
             m_timer.stop();
-            closeAllModals();
+            CloseAllModals();
             deleteLater();
             QFAIL(qPrintable(QStringLiteral("%1 did not open").arg(m_name)));
         }
@@ -364,10 +353,7 @@ void tst_Editors::init()
 void tst_Editors::cleanup()
 {
     setChooserHook({});
-    setAskStringHook({});
-    setMessageHook({});
-    setFileDialogHook({});
-    closeAllModals();
+    CloseAllModals();
     dropWatchers();
 }
 
@@ -714,7 +700,7 @@ void tst_Editors::resolveLookup()
                           Qt::LeftButton);
     });
     const int az = EditItem(kind, true, fx.ctx, nullptr);
-    closeAllModals();
+    CloseAllModals();
     QCOMPARE(az > 0, ok);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) - before, newRows);
     if (!ok) {
@@ -1037,7 +1023,7 @@ void tst_Editors::editOnEmptyView()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM konyv")), 0);
     QApplication::processEvents();
     QVERIFY(!opened);
-    closeAllModals();
+    CloseAllModals();
     // Attachments on an empty view do nothing either.
     ShowAttachments(fx.tbl, nullptr);
     QVERIFY(!QApplication::activeModalWidget());
@@ -1229,7 +1215,8 @@ void tst_Editors::attachments()
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls[0].title, QStringLiteral("Dokumentum csatolás"));
         QCOMPARE(dialogs.calls[0].filter, QStringLiteral("Minden file (*)"));
-        setAskStringHook([](const QString&, const QString&, const QString& v, bool normalCase) {
+        ModalAnswers inputs;
+        AnswerInputBox(inputs, [](const QString&, const QString&, const QString& v, bool normalCase) {
             return std::optional<QString>(normalCase ? v : v.toUpper());
         });
         aUj->trigger();
@@ -1281,8 +1268,10 @@ void tst_Editors::duplicateAttachment()
     const QString path = QStringLiteral("/srv/kepek/Borito.jpg");
     MessageRecorder boxes;
     FileDialogRecorder dialogs;
-    setAskStringHook(
-        [](const QString&, const QString&, const QString& v, bool) { return std::optional<QString>(v); });
+    ModalAnswers inputs;
+    AnswerInputBox(inputs, [](const QString&, const QString&, const QString& v, bool) {
+        return std::optional<QString>(v);
+    });
     for (int az : {first, second}) {
         QVERIFY(fx.tbl.locate(QStringLiteral("az"), az));
         dialogs.answers = {path, path, QStringLiteral("/srv/kepek/borito.jpg")};

@@ -8,7 +8,8 @@
 #include "common/folders.h"
 #include "catalog/export/gridhtml.h"
 #include "catalog/export/mapimail.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/closemodals.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
 #include "engine/table.h"
@@ -43,18 +44,6 @@
 
 namespace {
 
-void closeAllModals()
-{
-    for (int guard = 0; guard < 10; ++guard) {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m) return;
-        if (auto* d = qobject_cast<QDialog*>(m))
-            d->reject();
-        else
-            m->close();
-    }
-}
-
 // Acts inside a modal window as soon as the window with that objectName is up.
 void whenShown(const QString& name, std::function<void(QWidget*)> fn)
 {
@@ -66,10 +55,10 @@ void whenShown(const QString& name, std::function<void(QWidget*)> fn)
         if (w && w->objectName() == name && w->isVisible()) {
             timer->stop();
             fn(w);
-            if (QTest::currentTestFailed()) closeAllModals();
+            if (QTest::currentTestFailed()) CloseAllModals();
         } else if (clock->elapsed() > 10000) {
             timer->stop();
-            closeAllModals();
+            CloseAllModals();
         } else {
             return;
         }
@@ -232,9 +221,7 @@ void tst_Export::init()
 
 void tst_Export::cleanup()
 {
-    setMessageHook({});
-    setFileDialogHook({});
-    closeAllModals();
+    CloseAllModals();
     qDeleteAll(m_tables);
     m_tables.clear();
 }

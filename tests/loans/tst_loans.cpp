@@ -8,10 +8,11 @@
 #include "catalog/ui/dbgrid.h"
 #include "common/appinit.h"
 #include "common/folders.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
+#include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
 #include "schema/schema.h"
 #include "tests/support/modalwatch.h"
@@ -187,7 +188,6 @@ private slots:
         ResetFolders();
         SetExeDirForTests(m_home->path() + "/bin");
         Beall = TBeall();
-        setAskStringHook({});
     }
 
     void cleanup() { Database::close(C); }
@@ -443,7 +443,7 @@ private slots:
 
         Database::open(C, data());
         MessageRecorder boxes;
-        QVERIFY(Maintenance::UpgradeDatabase(C, {}, nullptr));
+        QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
         QVERIFY2(boxes.records.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(schemaText(C), current);
         QCOMPARE(Schema::missingTables(C), QStringList());
@@ -452,7 +452,7 @@ private slots:
 
         LendItem(C, 2, "Éva", kToday, 30);
         const QString after = schemaText(C) + loanRows();
-        QVERIFY(Maintenance::UpgradeDatabase(C, {}, nullptr));
+        QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
         QVERIFY(boxes.records.isEmpty());
         QCOMPARE(schemaText(C) + loanRows(), after);
     }
@@ -514,7 +514,8 @@ private slots:
         makeCatalogue(1);
         Database::close(C);
         MessageRecorder boxes;
-        setAskStringHook([](const QString&, const QString&, const QString&, bool) {
+        ModalAnswers inputs;
+        AnswerInputBox(inputs, [](const QString&, const QString&, const QString&, bool) {
             return std::optional<QString>(QString("Béla"));
         });
         {
@@ -541,7 +542,8 @@ private slots:
         MessageRecorder boxes;
         Tfrm_Main w;
         QVERIFY(w.created());
-        setAskStringHook([&](const QString&, const QString&, const QString&, bool) {
+        ModalAnswers inputs;
+        AnswerInputBox(inputs, [&](const QString&, const QString&, const QString&, bool) {
             Database::open(C, data());
             LendItem(C, 1, "Másik", QDate::currentDate(), 30);
             Database::close(C);

@@ -11,7 +11,8 @@
 #include "catalog/main/lentdelegate.h"
 #include "catalog/main/mainactiontable.h"
 #include "catalog/main/mainwindow.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testhome.h"
 #include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
 #include "catalog/reports/reportview.h"
@@ -57,7 +58,7 @@ class TestMain : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TemporaryHome> m_home;
 
     QString home() const { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Lerovani"; }
     QString data() const { return home() + "/Data"; }
@@ -99,13 +100,9 @@ private slots:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", m_home->path().toUtf8());
-        qputenv("XDG_DATA_HOME", QByteArray());
-        ResetFolders();
+        m_home = std::make_unique<TemporaryHome>();
         SetExeDirForTests(m_home->path() + "/bin");
         Beall = TBeall();
-        setAskStringHook({});
     }
 
     void inventoryMask_data()
@@ -569,9 +566,8 @@ private slots:
         QFETCH(bool, cancelled);
         seed({{1, 1, "Egri csillagok", "Gárdonyi"}, {1, 2, "Abigél", "Szabó Magda"}, {8, 1, "Mátrix", ""}});
         const QString archive = m_home->path() + "/mentes.zip";
-        setFileDialogHook([&](bool save, const QString&, const QString&, const QString&) {
-            return save && !cancelled ? archive : QString();
-        });
+        FileDialogRecorder dialogs;
+        dialogs.answer = [&](const FileDialogCall& c) { return c.save && !cancelled ? archive : QString(); };
         MessageRecorder boxes;
         Tfrm_Main w;
         QVERIFY(w.created());
@@ -579,7 +575,6 @@ private slots:
         w.action("aDVD")->trigger();
         QCOMPARE(w.Tbl->recordCount(), 1);
         w.action("aAdatMent")->trigger();
-        setFileDialogHook({});
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(QFileInfo::exists(archive), !cancelled);
         QCOMPARE(w.findChild<QTabBar*>("TabSet1")->currentIndex(), 0);
@@ -608,9 +603,14 @@ private slots:
         w.action("aDVD")->trigger();
         w.Tbl->last();
         int printed = -1;
-        Reports::setPreviewHook([&](Reports::Tfrm_Preview& p) { printed = p.pages().last().recordsToPage; });
-        w.action(action)->trigger();
-        Reports::setPreviewHook({});
+        {
+            ModalAnswers answers;
+            answers.on("frm_Preview", [&](QDialog& d) {
+                printed = static_cast<Reports::Tfrm_Preview&>(d).pages().last().recordsToPage;
+                return int(QDialog::Rejected);
+            });
+            w.action(action)->trigger();
+        }
         QCOMPARE(printed, records);
         QCOMPARE(w.Tbl->recordCount(), 2);
         QCOMPARE(field(w, "cim"), QString("Alien"));
@@ -642,20 +642,23 @@ private slots:
         QString printed;
         int count = -1;
         QDate from, to;
-        Reports::setPreviewHook([&](Reports::Tfrm_Preview& p) {
-            printed = p.windowTitle();
-            count = p.pages().last().recordsToPage;
-        });
-        Reports::setGroupingDialogHook([](Reports::Tfrm_NyomCsop&) { return int(QDialog::Accepted); });
-        Reports::setPeriodDialogHook([&](Reports::Tfrm_Idoszak& d) {
-            from = d.from();
-            to = d.to();
-            return int(QDialog::Accepted);
-        });
-        w.action(action)->trigger();
-        Reports::setPreviewHook({});
-        Reports::setGroupingDialogHook({});
-        Reports::setPeriodDialogHook({});
+        {
+            ModalAnswers answers;
+            answers.on("frm_Preview", [&](QDialog& d) {
+                auto& p = static_cast<Reports::Tfrm_Preview&>(d);
+                printed = p.windowTitle();
+                count = p.pages().last().recordsToPage;
+                return int(QDialog::Rejected);
+            });
+            answers.onClass<Reports::Tfrm_NyomCsop>([](QDialog&) { return int(QDialog::Accepted); });
+            answers.on("frm_Idoszak", [&](QDialog& d) {
+                auto& p = static_cast<Reports::Tfrm_Idoszak&>(d);
+                from = p.from();
+                to = p.to();
+                return int(QDialog::Accepted);
+            });
+            w.action(action)->trigger();
+        }
         QVERIFY2(printed.contains(title), qPrintable(printed));
         QCOMPARE(count, records);
         if (action == "aBeszerzesek") {
@@ -1030,10 +1033,12 @@ private slots:
         seed({{1, 1, "Abigél", "Szabó Magda"}});
         MessageRecorder boxes;
         QStringList asked;
-        setAskStringHook([&](const QString& caption, const QString& prompt, const QString&, bool normalCase) {
-            asked << caption << prompt << (normalCase ? "normal" : "upper");
-            return std::optional<QString>(QString("Kovács Péter ") + QString(60, 'x'));
-        });
+        ModalAnswers inputs;
+        AnswerInputBox(inputs,
+                       [&](const QString& caption, const QString& prompt, const QString&, bool normalCase) {
+                           asked << caption << prompt << (normalCase ? "normal" : "upper");
+                           return std::optional<QString>(QString("Kovács Péter ") + QString(60, 'x'));
+                       });
         Tfrm_Main w;
         QVERIFY(w.created());
         w.action("aVisszavesz")->trigger();
@@ -1094,7 +1099,8 @@ private slots:
         seed({{1, 1, "Abigél", "Szabó Magda"}});
         Tfrm_Main w;
         QVERIFY(w.created());
-        setAskStringHook([](const QString&, const QString&, const QString&, bool) {
+        ModalAnswers inputs;
+        AnswerInputBox(inputs, [](const QString&, const QString&, const QString&, bool) {
             return std::optional<QString>(QString("Béla"));
         });
         Database::exec("Lerovani", "PRAGMA busy_timeout=50");
@@ -1104,17 +1110,17 @@ private slots:
         Database::exec("other", "UPDATE beallit SET leltszam = leltszam");
         QStringList texts;
         bool keptWhileRefused = false;
-        setMessageHook([&](const MsgRecord& r) -> bool {
+        auto boxes = std::make_unique<MessageRecorder>();
+        boxes->onBox = [&](const MsgRecord& r) {
             texts << r.text;
             if (texts.size() == 2) {
                 keptWhileRefused = w.Tbl->state() == Engine::Table::State::Edit &&
                                    w.Tbl->value("kolcsonadva").toString() == QString("Béla");
                 Database::rollback("other"); // the other copy lets go; the retry goes through
             }
-            return true;
-        });
+        };
         w.action("aKolcsonad")->trigger();
-        setMessageHook({});
+        boxes.reset();
         Database::close("other");
         QCOMPARE(texts.size(), 2);
         QVERIFY(keptWhileRefused);

@@ -7,12 +7,14 @@
 #include "engine/folderuse.h"
 #include "tests/support/foreignfile.h"
 #include "maintenance/indexrebuild.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testhome.h"
 #ifdef LEROVANI_OLDCATALOG_DATA
 #include "tests/paradox/oldcatalog.h"
 #endif
 #include "tests/maintenance/oldparadoxcatalog.h"
 #include "engine/oslock.h"
+#include "maintenance/paradox/paradoxcodepage.h"
 #include "maintenance/paradoxchange.h"
 #include "maintenance/paradoximport.h"
 #include "schema/schema.h"
@@ -26,6 +28,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFontInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,6 +46,23 @@
 
 using Engine::Database;
 using Engine::DbError;
+
+namespace {
+
+// Answers the code-page question: choose gets the table file and the header's code page and
+// returns the page to pick, 0 to cancel.
+void answerCodePage(ModalAnswers& answers, std::function<int(const QString& file, int header)> choose)
+{
+    answers.on(QStringLiteral("CodePageDialog"), [choose](QDialog& d) {
+        const int page = choose(d.property(Maintenance::CodePageTableProperty).toString(),
+                                d.property(Maintenance::CodePageHeaderProperty).toInt());
+        if (page == 0) return int(QDialog::Rejected);
+        static_cast<QInputDialog&>(d).setTextValue(Maintenance::ParadoxCodePage::displayName(page));
+        return int(QDialog::Accepted);
+    });
+}
+
+} // namespace
 using Engine::FieldInfo;
 using Engine::FieldType;
 using Maintenance::Progress;
@@ -262,7 +282,7 @@ QStringList textsOf(const MessageRecorder& rec, MsgKind kind)
 
 QString fixture(const QString& relative)
 {
-    return QStringLiteral(LEROVANI_SHARED_FIXTURES) + QStringLiteral("/paradox/") + relative;
+    return SharedFixture(QStringLiteral("paradox/") + relative);
 }
 
 bool copyFile(const QString& from, const QString& toFolder)
@@ -383,7 +403,6 @@ void TestMaintenance::initTestCase()
 void TestMaintenance::cleanup()
 {
     Database::close(C);
-    Maintenance::setCodePageHook({});
     QFile::remove(IniFileName());
     ResetFolders();
 }
@@ -440,7 +459,7 @@ void TestMaintenance::upgradeEdgeCases()
     QFETCH(QString, expected);
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, {}, nullptr), qPrintable(rec.texts().join('\n')));
+    QVERIFY2(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)), qPrintable(rec.texts().join('\n')));
     QVERIFY2(rec.records.isEmpty(), qPrintable(rec.texts().join('\n')));
     QCOMPARE(scalarText(query), expected);
 }
@@ -452,7 +471,7 @@ void TestMaintenance::upgradeNumbersInAzOrderNotStorageOrder()
     for (int az : {40, 10, 30, 20})
         exec("INSERT INTO konyv (az, tipus) VALUES (:az, :t)", {{":az", az}, {":t", az / 10}});
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, nullptr));
+    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
     QCOMPARE(
         scalarText("SELECT group_concat(az || ':' || sorszam, ',') FROM (SELECT az, sorszam FROM konyv ORDER "
                    "BY rowid)"),
@@ -463,7 +482,7 @@ void TestMaintenance::upgradeGivesTheCatalogueSchema()
 {
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, nullptr));
+    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
 
     // The catalogue binds konyv with exactly these types; opening fails on any other.
     Engine::Table tbl(C);
@@ -497,9 +516,9 @@ void TestMaintenance::upgradeTwiceChangesNothing()
 {
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, nullptr));
+    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
     const QString first = dump(C);
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, nullptr));
+    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
     QCOMPARE(dump(C), first);
     QVERIFY(rec.records.isEmpty());
     QCOMPARE(scalarText("SELECT count(*) FROM tipus WHERE tipus_nev = 'Kotta'"), QStringLiteral("1"));
@@ -513,7 +532,7 @@ void TestMaintenance::upgradeCurrentDatabaseChangesNothing()
         "12.5)"));
     const QString before = dump(C);
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, nullptr));
+    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
     QCOMPARE(dump(C), before);
     QVERIFY(rec.records.isEmpty());
 }
@@ -523,7 +542,8 @@ void TestMaintenance::upgradeProgress()
     makeOldDatabase();
     ProgressLog log;
     MessageRecorder rec;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), nullptr), qPrintable(rec.texts().join('\n')));
+    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)),
+             qPrintable(rec.texts().join('\n')));
     QCOMPARE(log.maxima, QList<int>{33});
     QCOMPARE(log.steps, 30);
     QCOMPARE(log.statuses, (QStringList{"Táblák létrehozása", "Mezők ellenőrzése, létrehozása"}));
@@ -533,7 +553,7 @@ void TestMaintenance::upgradeAddsMissingLista()
 {
     makeOldDatabase(false);
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, nullptr));
+    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
     QVERIFY(rec.records.isEmpty());
     bool found = false;
     for (const FieldInfo& f : Database::fields(C, "konyv"))
@@ -554,7 +574,7 @@ void TestMaintenance::upgradeStopsWhenTipusInsertFails()
     sql.removeIf([](const QString& s) { return s.contains("CREATE TABLE tipus"); });
     makeDatabase(sql << konyvSql(newerFields(), {{"az", "AUTOINC"}}));
     MessageRecorder rec;
-    QVERIFY(!Maintenance::UpgradeDatabase(C, {}, nullptr));
+    QVERIFY(!Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
     QCOMPARE(rec.count(MsgKind::Error), 1);
     QCOMPARE(rec.records.size(), 1);
     QVERIFY2(rec.records[0].text.contains("tipus"), qPrintable(rec.records[0].text));
@@ -568,7 +588,7 @@ void TestMaintenance::upgradeStopsWithoutAz()
 {
     makeDatabase(lookupTables() << konyvSql(QStringList{"az"} + newerFields(), {}, false));
     MessageRecorder rec;
-    QVERIFY(!Maintenance::UpgradeDatabase(C, {}, nullptr));
+    QVERIFY(!Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
     QCOMPARE(rec.records.size(), 1);
     QVERIFY(rec.records[0].text.startsWith("A(z) az mező nem található a(z) konyv táblában.\r\n"));
     QVERIFY(Database::hasTable(C, "polc"));
@@ -591,7 +611,7 @@ void TestMaintenance::upgradeLongMemoAsksFirst()
     exec(QStringLiteral("UPDATE konyv SET tartalom = :t WHERE az = 2"), {{":t", longText}});
     MessageRecorder rec;
     rec.answers = {answer};
-    QCOMPARE(Maintenance::UpgradeDatabase(C, {}, nullptr), answer);
+    QCOMPARE(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)), answer);
     QCOMPARE(rec.count(MsgKind::Confirm), 1);
     QVERIFY2(rec.records[0].text.contains("1 tétel"), qPrintable(rec.records[0].text));
     QVERIFY(rec.records[0].text.contains("tartalom"));
@@ -985,12 +1005,13 @@ void TestMaintenance::importSharedFixtures()
     QVERIFY(Maintenance::IsParadoxFolder(folder));
 
     int asked = 0;
-    Maintenance::setCodePageHook([&](const QString&, int) {
+    ModalAnswers answers;
+    answerCodePage(answers, [&](const QString&, int) {
         ++asked;
         return answer;
     });
     MessageRecorder rec;
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
     QCOMPARE(asked, questions);
     QCOMPARE(rec.count(MsgKind::Error), 0);
     QVERIFY2(rec.count(MsgKind::Confirm) == (complete ? 0 : 1), qPrintable(rec.texts().join('\n')));
@@ -1051,7 +1072,7 @@ void TestMaintenance::importBadInput()
 
     MessageRecorder rec;
     rec.answers = {keep};
-    QCOMPARE(Maintenance::ImportParadoxFolder(folder, {}, nullptr), keep);
+    QCOMPARE(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)), keep);
     const MsgKind reported = kind == "nomemo" ? MsgKind::Warning : MsgKind::Error;
     QCOMPARE(textsOf(rec, reported).size(), 1);
     const QString text = textsOf(rec, reported).first();
@@ -1081,7 +1102,7 @@ void TestMaintenance::importNothingReadableKeepsNothing()
     f.write("nem tábla");
     f.close();
     MessageRecorder rec;
-    QVERIFY(!Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    QVERIFY(!Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
     QCOMPARE(rec.count(MsgKind::Error), 2);
     QVERIFY(rec.records[0].text.contains("konyv.db"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"konyv.db"});
@@ -1094,12 +1115,13 @@ void TestMaintenance::importCodePageCancelled()
     QVERIFY(copyFile(fixture("paradoxdriver/db/ORDERS.DB"), folder));
     QVERIFY(copyFile(fixture("paradoxdriver/db/ORDERS.PX"), folder));
     QString askedFor;
-    Maintenance::setCodePageHook([&](const QString& file, int header) {
+    ModalAnswers answers;
+    answerCodePage(answers, [&](const QString& file, int header) {
         askedFor = QFileInfo(file).fileName() + ":" + QString::number(header);
         return 0;
     });
     MessageRecorder rec;
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
     QCOMPARE(askedFor, QStringLiteral("ROMAN8.db:0"));
     QCOMPARE(rec.count(MsgKind::Error), 1);
     QVERIFY(rec.records[0].text.contains("ROMAN8.db"));
@@ -1456,7 +1478,7 @@ void TestMaintenance::upgradeCreatesMissingTables()
         for (const QFileInfo& fi : QDir(QStringLiteral(LEROVANI_OLDCATALOG_DATA)).entryInfoList(QDir::Files))
             QVERIFY(copyFile(fi.absoluteFilePath(), folder));
         MessageRecorder quiet;
-        QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+        QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
         Database::open(C, folder);
 #endif
     }
@@ -1465,7 +1487,8 @@ void TestMaintenance::upgradeCreatesMissingTables()
         QVERIFY2(!Database::hasTable(C, t), qPrintable(t));
     MessageRecorder rec;
     ProgressLog log;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), nullptr), qPrintable(rec.texts().join('\n')));
+    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)),
+             qPrintable(rec.texts().join('\n')));
     QCOMPARE(Schema::missingTables(C), QStringList());
     const QString status = log.statuses.last();
     QVERIFY2(status.startsWith("Hiányzó táblák létrehozása: "), qPrintable(status));
@@ -1477,7 +1500,7 @@ void TestMaintenance::upgradeCreatesMissingTables()
     // What the catalogue's lists run now answers instead of failing.
     QCOMPARE(scalarText("SELECT count(*) FROM targykor WHERE tip = 1"), QStringLiteral("0"));
     const int steps = log.statuses.size();
-    QVERIFY(Maintenance::UpgradeDatabase(C, log.progress(), nullptr));
+    QVERIFY(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)));
     QVERIFY(!log.statuses.mid(steps).join('|').contains("Hiányzó"));
 }
 

@@ -7,7 +7,7 @@
 #include "engine/dberror.h"
 #include "catalog/ui/dbgrid.h"
 #include "common/folders.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
 #include "engine/table.h"
@@ -204,9 +204,7 @@ void TestMasterData::init()
 void TestMasterData::cleanup()
 {
     setChooserHook({});
-    setMasterLinesHook({});
-    while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        open->reject();
+    CloseAllModals();
     Engine::Database::close(CatalogConnection());
 }
 
@@ -686,9 +684,13 @@ void TestMasterData::longLines()
     MessageRecorder rec;
     rec.answers = answers;
     QStringList initialTexts;
-    setMasterLinesHook([&](const QString& initial) {
-        initialTexts.append(initial);
-        return typedEachTime.value(initialTexts.size() - 1);
+    ModalAnswers lines;
+    lines.on(QStringLiteral("frm_Torzsadat"), [&](QDialog& d) {
+        return AnswerTextWindow(
+            d, QStringLiteral("Memo1"), QStringLiteral("btnOK"), [&](const QString& initial) {
+                initialTexts.append(initial);
+                return std::optional<QString>(typedEachTime.value(initialTexts.size() - 1));
+            });
     });
     whenShown(QStringLiteral("frm_TorzsPolc"), [&](QDialog* dlg) {
         QTest::keyClick(dlg->findChild<DBGrid*>(QStringLiteral("DBGrid1")), Qt::Key_Insert);
@@ -1037,7 +1039,12 @@ void TestMasterData::hooks()
     QCOMPARE(calls[3].start, 4);
     QCOMPARE(calls[3].tip, -1);
 
-    setMasterLinesHook([](const QString& initial) { return initial + QStringLiteral("sor"); });
+    ModalAnswers lines;
+    lines.on(QStringLiteral("frm_Torzsadat"), [](QDialog& d) {
+        return AnswerTextWindow(
+            d, QStringLiteral("Memo1"), QStringLiteral("btnOK"),
+            [](const QString& initial) { return std::optional<QString>(initial + QStringLiteral("sor")); });
+    });
     QCOMPARE(AskMasterLines(), QStringLiteral("sor"));
 }
 
@@ -1293,19 +1300,20 @@ void TestMasterData::mergeTakesItemsAddedMeanwhile()
     const QVariant kept = addRow(TorzsKind::Sorozat, QStringLiteral("Megmarad"));
     QList<int> items{addItem(m, old, QStringLiteral("Régi"))};
     QList<MsgRecord> records;
-    setMessageHook([&](const MsgRecord& r) {
-        records.append(r);
-        if (r.kind == MsgKind::Confirm) {
-            items.append(addItem(m, old, QStringLiteral("Régi")));
-            items.append(addItem(m, old, QStringLiteral("Régi")));
-        }
-        return true;
-    });
-    inList(m, -1, QStringLiteral("Régi"), [&](TorzsListWindow* w) {
-        chooserAnswers(kept, QStringLiteral("Megmarad"));
-        w->findChild<QAction*>(QStringLiteral("aOsszevon"))->trigger();
-    });
-    setMessageHook({});
+    {
+        MessageRecorder boxes;
+        boxes.onBox = [&](const MsgRecord& r) {
+            if (r.kind == MsgKind::Confirm) {
+                items.append(addItem(m, old, QStringLiteral("Régi")));
+                items.append(addItem(m, old, QStringLiteral("Régi")));
+            }
+        };
+        inList(m, -1, QStringLiteral("Régi"), [&](TorzsListWindow* w) {
+            chooserAnswers(kept, QStringLiteral("Megmarad"));
+            w->findChild<QAction*>(QStringLiteral("aOsszevon"))->trigger();
+        });
+        records = boxes.records;
+    }
     QCOMPARE(records.size(), 2);
     QVERIFY(records[0].text.startsWith(QStringLiteral("1 tétel kerül át")));
     QCOMPARE(records[1].kind, MsgKind::Info);

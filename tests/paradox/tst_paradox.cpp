@@ -1,5 +1,6 @@
 #include "engine/database.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testhome.h"
 #include "tests/paradox/oldcatalog.h"
 #include "maintenance/paradox/paradoxcodepage.h"
 #include "maintenance/paradoximport.h"
@@ -30,7 +31,7 @@ namespace {
 
 QString fixture(const QString& relative)
 {
-    return QStringLiteral(LEROVANI_SHARED_FIXTURES "/paradox/") + relative;
+    return SharedFixture(QStringLiteral("paradox/") + relative);
 }
 
 QByteArray contents(const QString& path)
@@ -1274,7 +1275,7 @@ void TestParadox::everyTableFileNamed()
 
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
     const QStringList errors = textsOfKind(rec, MsgKind::Error);
     QCOMPARE(errors.size(), 2);
     QVERIFY2(errors.join(QString()).contains(QLatin1String("KIADO.DB")), qPrintable(errors.join('\n')));
@@ -1333,7 +1334,7 @@ void TestParadox::outOfRangeDatesOfFixture()
     QVERIFY(copyInto(fixture(QStringLiteral("pxlib/TypSammlung.MB")), folder));
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
     const QString warnings = textsOfKind(rec, MsgKind::Warning).join(QLatin1Char('\n'));
     QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum” mezőjében")), qPrintable(warnings));
     QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum/Zeit” mezőjében")),
@@ -1375,7 +1376,7 @@ void TestParadox::takenKeysRenumbered()
              qPrintable(error));
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, nullptr));
+    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
     QCOMPARE(rec.count(MsgKind::Error), 0);
     const QStringList report = textsOfKind(rec, MsgKind::Confirm);
     QCOMPARE(report.size(), 1);

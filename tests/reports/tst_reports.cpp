@@ -4,7 +4,7 @@
 #include "catalog/ui/dbgrid.h"
 #include "catalog/reports/detailedlist.h"
 #include "catalog/reports/gridreport.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "catalog/reports/reportmodel.h"
 #include "catalog/reports/reportview.h"
 #include "schema/schema.h"
@@ -141,15 +141,17 @@ struct PreviewCatcher
 {
     explicit PreviewCatcher(std::function<void(Tfrm_Preview&)> f = {})
     {
-        setPreviewHook([this, f](Tfrm_Preview& p) {
+        answers.on(QStringLiteral("frm_Preview"), [this, f](QDialog& d) {
+            auto& p = static_cast<Tfrm_Preview&>(d);
             pages = p.pages();
             ++shown;
             if (f) f(p);
+            return int(QDialog::Rejected);
         });
     }
-    ~PreviewCatcher() { setPreviewHook({}); }
     QList<Page> pages;
     int shown = 0;
+    ModalAnswers answers;
 };
 
 } // namespace

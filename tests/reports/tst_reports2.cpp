@@ -1,7 +1,7 @@
 #include "catalog/masterdata/choosers.h"
 #include "engine/database.h"
 #include "catalog/reports/groupedlist.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "catalog/reports/periodreports.h"
 #include "catalog/reports/reportmodel.h"
 #include "catalog/reports/reportview.h"
@@ -76,18 +76,20 @@ struct PreviewCatcher
 {
     explicit PreviewCatcher(QString pdf = {})
     {
-        setPreviewHook([this, pdf](Tfrm_Preview& p) {
+        answers.on(QStringLiteral("frm_Preview"), [this, pdf](QDialog& d) {
+            auto& p = static_cast<Tfrm_Preview&>(d);
             pages = p.pages();
             ++shown;
             if (!pdf.isEmpty()) {
                 QString error;
-                QVERIFY2(writePdf(p.pages(), QStringLiteral("x"), pdf, &error), qPrintable(error));
+                [&] { QVERIFY2(writePdf(p.pages(), QStringLiteral("x"), pdf, &error), qPrintable(error)); }();
             }
+            return int(QDialog::Rejected);
         });
     }
-    ~PreviewCatcher() { setPreviewHook({}); }
     QList<Page> pages;
     int shown = 0;
+    ModalAnswers answers;
 };
 
 // Answers the option window (option, one group only or not, or Bezár) and the chooser.
@@ -95,7 +97,8 @@ struct GroupingAnswer
 {
     GroupingAnswer(int option, bool oneGroup, bool accept = true, int chosen = -1)
     {
-        setGroupingDialogHook([=, this](Tfrm_NyomCsop& w) {
+        answers.onClass<Tfrm_NyomCsop>([=, this](QDialog& d) {
+            auto& w = static_cast<Tfrm_NyomCsop&>(d);
             dialogs.append(w.objectName());
             initialOption = w.option();
             initialOneGroup = w.oneGroupOnly();
@@ -110,11 +113,8 @@ struct GroupingAnswer
             return std::make_pair(QVariant(chosen), QStringLiteral("x"));
         });
     }
-    ~GroupingAnswer()
-    {
-        setGroupingDialogHook({});
-        setChooserHook({});
-    }
+    ~GroupingAnswer() { setChooserHook({}); }
+    ModalAnswers answers;
     QStringList dialogs;
     QString chooser;
     int initialOption = -1;
@@ -467,7 +467,9 @@ void tst_Reports2::askPeriod()
 {
     QDate from(2024, 5, 1), to(2024, 5, 31);
     QDate shownFrom, shownTo;
-    setPeriodDialogHook([&](Tfrm_Idoszak& w) {
+    ModalAnswers answers;
+    answers.on(QStringLiteral("frm_Idoszak"), [&](QDialog& d) {
+        auto& w = static_cast<Tfrm_Idoszak&>(d);
         shownFrom = w.from();
         shownTo = w.to();
         w.setPeriod(QDate(2023, 1, 2), QDate(2023, 2, 3));
@@ -479,14 +481,14 @@ void tst_Reports2::askPeriod()
     QCOMPARE(from, QDate(2024, 5, 1));
     QCOMPARE(to, QDate(2024, 5, 31));
 
-    setPeriodDialogHook([](Tfrm_Idoszak& w) {
+    answers.on(QStringLiteral("frm_Idoszak"), [](QDialog& d) {
+        auto& w = static_cast<Tfrm_Idoszak&>(d);
         w.setPeriod(QDate(2023, 1, 2), QDate(2023, 2, 3));
         return int(QDialog::Accepted);
     });
     QVERIFY(AskPeriod(from, to));
     QCOMPARE(from, QDate(2023, 1, 2));
     QCOMPARE(to, QDate(2023, 2, 3));
-    setPeriodDialogHook({});
 }
 
 void tst_Reports2::acquisitions()

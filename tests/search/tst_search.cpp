@@ -7,7 +7,7 @@
 #include "catalog/ui/formutil.h"
 #include "catalog/search/keres.h"
 #include "catalog/search/lista.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
@@ -162,8 +162,7 @@ void TestSearch::init()
 
 void TestSearch::cleanup()
 {
-    while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        open->reject();
+    CloseAllModals();
     Engine::Database::close(CatalogConnection());
 }
 

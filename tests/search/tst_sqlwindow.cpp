@@ -1,7 +1,8 @@
 #include "catalog/ui/beall.h"
 #include "engine/database.h"
 #include "common/folders.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/modalwatch.h"
 #include "schema/schema.h"
 #include "common/settingsfile.h"
 #include "catalog/search/sqlmodels.h"
@@ -36,12 +37,6 @@ namespace {
 QVariant scalar(const QString& sql)
 {
     return Engine::Database::scalar(CatalogConnection(), sql);
-}
-
-void activate(QWidget* w)
-{
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
 }
 
 QStringList actionNames(const QList<QAction*>& actions)
@@ -128,10 +123,7 @@ void TestSqlWindow::init()
 
 void TestSqlWindow::cleanup()
 {
-    setMessageHook({});
-    setFileDialogHook({});
-    while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        open->done(QDialog::Rejected);
+    CloseAllModals();
     Engine::Database::close(CatalogConnection());
 }
 
@@ -237,17 +229,17 @@ void TestSqlWindow::modes()
     QList<MsgRecord> boxes;
     int value = -1, maximum = -1;
     bool barVisible = false;
-    setMessageHook([&](const MsgRecord& r) {
+    auto recorder = std::make_unique<MessageRecorder>();
+    recorder->onBox = [&](const MsgRecord& r) {
         boxes.append(r);
         value = w->ProgressBar1->value();
         maximum = w->ProgressBar1->maximum();
         barVisible = w->ProgressBar1->isVisible();
-        return true;
-    });
+    };
     w->Memo1->setText(text);
     if (selectFirstLine) w->Memo1->setSelection(0, 0, 0, w->Memo1->text(0).trimmed().size());
     w->aFuttat->trigger();
-    setMessageHook({});
+    recorder.reset();
 
     if (steps >= 0) {
         QCOMPARE(boxes.size(), 1);
@@ -360,17 +352,17 @@ void TestSqlWindow::scriptStopsAtFailingStatement()
     auto w = window();
     int value = -1;
     QList<MsgRecord> boxes;
-    setMessageHook([&](const MsgRecord& r) {
+    auto recorder = std::make_unique<MessageRecorder>();
+    recorder->onBox = [&](const MsgRecord& r) {
         boxes.append(r);
         value = w->ProgressBar1->value();
-        return true;
-    });
+    };
     run(w.get(),
         QStringLiteral("CREATE TABLE proba (az AUTOINC, nev CHAR(10), datum DATE, PRIMARY KEY (az));\n"
                        "INSERT INTO proba.DB (nev) VALUES ('első');\n"
                        "INSERT INTO nincsilyen (nev) VALUES ('x');\n"
                        "INSERT INTO proba (nev) VALUES ('harmadik');\n"));
-    setMessageHook({});
+    recorder.reset();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].kind, MsgKind::Error);
     QVERIFY(boxes[0].text.startsWith(QStringLiteral("SQL hiba:\r\n")));

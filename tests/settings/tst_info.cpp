@@ -5,7 +5,8 @@
 #include "catalog/settings/infowindows.h"
 #include "catalog/main/mainwindow.h"
 #include "common/maker.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testhome.h"
 #include "tests/support/modalwatch.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ class TestInfo : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TemporaryHome> m_home;
 
     QString bin() const { return m_home->path() + "/bin"; }
     QString ini() const
@@ -81,10 +82,7 @@ private slots:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", m_home->path().toUtf8());
-        qputenv("XDG_DATA_HOME", QByteArray());
-        ResetFolders();
+        m_home = std::make_unique<TemporaryHome>();
         SetExeDirForTests(bin());
         QDir().mkpath(bin());
         Beall = TBeall();

@@ -8,7 +8,7 @@
 #include "common/folders.h"
 #include "engine/folderuse.h"
 #include "common/formpos.h"
-#include "common/messagerecorder.h"
+#include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
 #include "catalog/core/numbering.h"
 #include "schema/schema.h"
@@ -190,9 +190,7 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
-    setFolderDialogHook({});
-    while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        open->reject();
+    CloseAllModals();
     m_tbl.reset();
     Engine::Database::close(CatalogConnection());
 }
@@ -540,9 +538,12 @@ void TestSettings::settingsOk()
     Beall.NextLeltszam = 5;
     Beall.LeltszamMaszk = QStringLiteral("0000000");
     QList<QPair<QString, QString>> chooser;
-    setFolderDialogHook([&](const QString& title, const QString& dir) {
-        chooser.append({title, dir});
-        return title == QStringLiteral("Adatbázis mappa") ? QStringLiteral("/uj/adat") : QString();
+    ModalAnswers folders;
+    folders.on(QStringLiteral("FolderDialog"), [&](QDialog& d) {
+        const QString title = d.windowTitle();
+        chooser.append({title, d.property(FileDialogDirProperty).toString()});
+        return AnswerFileDialog(d, title == QStringLiteral("Adatbázis mappa") ? QStringLiteral("/uj/adat")
+                                                                              : QString());
     });
 
     MessageRecorder messages;
@@ -620,7 +621,9 @@ void TestSettings::settingsCancel()
     Beall.HtmlPath = QStringLiteral("/regi/html");
     Beall.NextLeltszam = 9;
     Beall.LeltszamMaszk = QStringLiteral("00000");
-    setFolderDialogHook([](const QString&, const QString&) { return QStringLiteral("/valasztott"); });
+    ModalAnswers folders;
+    folders.on(QStringLiteral("FolderDialog"),
+               [](QDialog& d) { return AnswerFileDialog(d, QStringLiteral("/valasztott")); });
     MessageRecorder messages;
     whenShown(QStringLiteral("frm_Beallit"), [](QDialog* d) {
         d->findChild<QToolButton*>(QStringLiteral("BitBtn1"))->click();

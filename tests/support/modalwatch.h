@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/closemodals.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -40,8 +42,7 @@ inline void whenShown(const QString& name, std::function<void(QDialog*)> fn, int
             timer->deleteLater();
             if (!mustAppear) return;
             QTest::qFail(qPrintable(QStringLiteral("%1 did not appear").arg(name)), __FILE__, __LINE__);
-            while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                open->reject();
+            CloseAllModals();
         }
     });
     timer->start(5);
