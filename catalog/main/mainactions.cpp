@@ -112,7 +112,9 @@ void Tfrm_Main::createMenus()
     bar->setObjectName(QStringLiteral("MainMenu1"));
     for (const PlaceRow& p : placeRows()) {
         if (p.kind == PlaceKind::MainMenu) {
-            fill(bar->addMenu(text(p.caption)), p.place);
+            QMenu* m = bar->addMenu(text(p.caption));
+            m->setObjectName(text(p.name));
+            fill(m, p.place);
         } else if (p.kind == PlaceKind::PopupMenu) {
             auto* m = new QMenu(this);
             m->setObjectName(text(p.name));

@@ -99,13 +99,13 @@ const CommandRow kRows[] = {
 };
 
 const PlaceRow kPlaces[] = {
-    {P::Rekordok, PlaceKind::MainMenu, "Rekordok", ""},
-    {P::Kolcson, PlaceKind::MainMenu, "Kölcsön", ""},
-    {P::Nezet, PlaceKind::MainMenu, "Nézet", ""},
-    {P::Nyomtatas, PlaceKind::MainMenu, "Nyomtatás", ""},
-    {P::Rendszer, PlaceKind::MainMenu, "Rendszer", ""},
-    {P::Ablak, PlaceKind::MainMenu, "Ablak", ""},
-    {P::Sugo, PlaceKind::MainMenu, "Súgó", ""},
+    {P::Rekordok, PlaceKind::MainMenu, "Rekordok", "Rekordok1"},
+    {P::Kolcson, PlaceKind::MainMenu, "Kölcsön", "Kolcson1"},
+    {P::Nezet, PlaceKind::MainMenu, "Nézet", "Nezet1"},
+    {P::Nyomtatas, PlaceKind::MainMenu, "Nyomtatás", "Nyomtatas1"},
+    {P::Rendszer, PlaceKind::MainMenu, "Rendszer", "Rendszer1"},
+    {P::Ablak, PlaceKind::MainMenu, "Ablak", "Ablak1"},
+    {P::Sugo, PlaceKind::MainMenu, "Súgó", "Sugo1"},
     {P::Popup1, PlaceKind::PopupMenu, "", "PopupMenu1"},
     {P::Popup2, PlaceKind::PopupMenu, "", "PopupMenu2"},
     {P::Popup3, PlaceKind::PopupMenu, "", "PopupMenu3"},
