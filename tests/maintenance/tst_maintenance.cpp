@@ -1,26 +1,26 @@
 #include "common/appinit.h"
-#include "maintenance/codepagechoice.h"
+#include "common/folders.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/dialect.h"
-#include "common/folders.h"
 #include "engine/folderuse.h"
-#include "tests/support/foreignfile.h"
+#include "maintenance/codepagechoice.h"
 #include "maintenance/indexrebuild.h"
+#include "tests/support/foreignfile.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testhome.h"
 #ifdef LEROVANI_OLDCATALOG_DATA
 #include "tests/paradox/oldcatalog.h"
 #endif
-#include "tests/maintenance/oldparadoxcatalog.h"
 #include "engine/oslock.h"
+#include "engine/table.h"
 #include "maintenance/paradox/paradoxcodepage.h"
 #include "maintenance/paradoxchange.h"
 #include "maintenance/paradoximport.h"
-#include "schema/schema.h"
-#include "engine/table.h"
 #include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
+#include "schema/schema.h"
+#include "tests/maintenance/oldparadoxcatalog.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -290,6 +290,21 @@ bool copyFile(const QString& from, const QString& toFolder)
     return QFile::copy(from, QDir(toFolder).filePath(QFileInfo(from).fileName()));
 }
 
+// The workers run as the window runs them: the questions and the ending in message boxes.
+Maintenance::UpgradeResult upgrade(const Progress& progress = {})
+{
+    const Maintenance::UpgradeResult result = Maintenance::UpgradeDatabase(C, progress, BoxTalk(nullptr));
+    TellUpgradeEnding(result, nullptr);
+    return result;
+}
+
+Maintenance::ImportResult importFolder(const QString& folder)
+{
+    const Maintenance::ImportResult result = Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr));
+    TellImportEnding(result, nullptr);
+    return result;
+}
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -459,7 +474,7 @@ void TestMaintenance::upgradeEdgeCases()
     QFETCH(QString, expected);
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)), qPrintable(rec.texts().join('\n')));
+    QVERIFY2(upgrade().done(), qPrintable(rec.texts().join('\n')));
     QVERIFY2(rec.records.isEmpty(), qPrintable(rec.texts().join('\n')));
     QCOMPARE(scalarText(query), expected);
 }
@@ -471,7 +486,7 @@ void TestMaintenance::upgradeNumbersInAzOrderNotStorageOrder()
     for (int az : {40, 10, 30, 20})
         exec("INSERT INTO konyv (az, tipus) VALUES (:az, :t)", {{":az", az}, {":t", az / 10}});
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     QCOMPARE(
         scalarText("SELECT group_concat(az || ':' || sorszam, ',') FROM (SELECT az, sorszam FROM konyv ORDER "
                    "BY rowid)"),
@@ -482,7 +497,7 @@ void TestMaintenance::upgradeGivesTheCatalogueSchema()
 {
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
 
     // The catalogue binds konyv with exactly these types; opening fails on any other.
     Engine::Table tbl(C);
@@ -516,9 +531,9 @@ void TestMaintenance::upgradeTwiceChangesNothing()
 {
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     const QString first = dump(C);
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     QCOMPARE(dump(C), first);
     QVERIFY(rec.records.isEmpty());
     QCOMPARE(scalarText("SELECT count(*) FROM tipus WHERE tipus_nev = 'Kotta'"), QStringLiteral("1"));
@@ -532,7 +547,7 @@ void TestMaintenance::upgradeCurrentDatabaseChangesNothing()
         "12.5)"));
     const QString before = dump(C);
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     QCOMPARE(dump(C), before);
     QVERIFY(rec.records.isEmpty());
 }
@@ -542,8 +557,7 @@ void TestMaintenance::upgradeProgress()
     makeOldDatabase();
     ProgressLog log;
     MessageRecorder rec;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)),
-             qPrintable(rec.texts().join('\n')));
+    QVERIFY2(upgrade(log.progress()).done(), qPrintable(rec.texts().join('\n')));
     QCOMPARE(log.maxima, QList<int>{33});
     QCOMPARE(log.steps, 30);
     QCOMPARE(log.statuses, (QStringList{"Táblák létrehozása", "Mezők ellenőrzése, létrehozása"}));
@@ -553,7 +567,7 @@ void TestMaintenance::upgradeAddsMissingLista()
 {
     makeOldDatabase(false);
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     QVERIFY(rec.records.isEmpty());
     bool found = false;
     for (const FieldInfo& f : Database::fields(C, "konyv"))
@@ -574,7 +588,7 @@ void TestMaintenance::upgradeStopsWhenTipusInsertFails()
     sql.removeIf([](const QString& s) { return s.contains("CREATE TABLE tipus"); });
     makeDatabase(sql << konyvSql(newerFields(), {{"az", "AUTOINC"}}));
     MessageRecorder rec;
-    QVERIFY(!Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(!upgrade().done());
     QCOMPARE(rec.count(MsgKind::Error), 1);
     QCOMPARE(rec.records.size(), 1);
     QVERIFY2(rec.records[0].text.contains("tipus"), qPrintable(rec.records[0].text));
@@ -588,7 +602,7 @@ void TestMaintenance::upgradeStopsWithoutAz()
 {
     makeDatabase(lookupTables() << konyvSql(QStringList{"az"} + newerFields(), {}, false));
     MessageRecorder rec;
-    QVERIFY(!Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(!upgrade().done());
     QCOMPARE(rec.records.size(), 1);
     QVERIFY(rec.records[0].text.startsWith("A(z) az mező nem található a(z) konyv táblában.\r\n"));
     QVERIFY(Database::hasTable(C, "polc"));
@@ -611,7 +625,7 @@ void TestMaintenance::upgradeLongMemoAsksFirst()
     exec(QStringLiteral("UPDATE konyv SET tartalom = :t WHERE az = 2"), {{":t", longText}});
     MessageRecorder rec;
     rec.answers = {answer};
-    QCOMPARE(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)), answer);
+    QCOMPARE(upgrade().done(), answer);
     QCOMPARE(rec.count(MsgKind::Confirm), 1);
     QVERIFY2(rec.records[0].text.contains("1 tétel"), qPrintable(rec.records[0].text));
     QVERIFY(rec.records[0].text.contains("tartalom"));
@@ -1011,7 +1025,7 @@ void TestMaintenance::importSharedFixtures()
         return answer;
     });
     MessageRecorder rec;
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(importFolder(folder).done());
     QCOMPARE(asked, questions);
     QCOMPARE(rec.count(MsgKind::Error), 0);
     QVERIFY2(rec.count(MsgKind::Confirm) == (complete ? 0 : 1), qPrintable(rec.texts().join('\n')));
@@ -1072,7 +1086,7 @@ void TestMaintenance::importBadInput()
 
     MessageRecorder rec;
     rec.answers = {keep};
-    QCOMPARE(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)), keep);
+    QCOMPARE(importFolder(folder).done(), keep);
     const MsgKind reported = kind == "nomemo" ? MsgKind::Warning : MsgKind::Error;
     QCOMPARE(textsOf(rec, reported).size(), 1);
     const QString text = textsOf(rec, reported).first();
@@ -1102,7 +1116,7 @@ void TestMaintenance::importNothingReadableKeepsNothing()
     f.write("nem tábla");
     f.close();
     MessageRecorder rec;
-    QVERIFY(!Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(!importFolder(folder).done());
     QCOMPARE(rec.count(MsgKind::Error), 2);
     QVERIFY(rec.records[0].text.contains("konyv.db"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"konyv.db"});
@@ -1121,7 +1135,7 @@ void TestMaintenance::importCodePageCancelled()
         return 0;
     });
     MessageRecorder rec;
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(importFolder(folder).done());
     QCOMPARE(askedFor, QStringLiteral("ROMAN8.db:0"));
     QCOMPARE(rec.count(MsgKind::Error), 1);
     QVERIFY(rec.records[0].text.contains("ROMAN8.db"));
@@ -1154,13 +1168,14 @@ void TestMaintenance::windowLayout()
     QRect drawn;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(picture.pixel(x, y)) > 128)
-                drawn |= QRect(x, y, 1, 1);
-    QVERIFY2(drawn.width() >= 48 && drawn.height() >= 48, qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
+            if (qAlpha(picture.pixel(x, y)) > 128) drawn |= QRect(x, y, 1, 1);
+    QVERIFY2(drawn.width() >= 48 && drawn.height() >= 48,
+             qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
     // The fonts the window names are the ones on screen.
     RegisterLayoutFonts();
     QCOMPARE(QFontInfo(w.font()).family(), QStringLiteral("Tahoma"));
-    QCOMPARE(QFontInfo(w.findChild<QPlainTextEdit*>("Memo1")->font()).family(), QStringLiteral("Liberation Mono"));
+    QCOMPARE(QFontInfo(w.findChild<QPlainTextEdit*>("Memo1")->font()).family(),
+             QStringLiteral("Liberation Mono"));
     auto* edit = w.findChild<QLineEdit*>("Edit1");
     QVERIFY(edit);
     QTRY_VERIFY(edit->hasFocus());
@@ -1293,7 +1308,8 @@ void TestMaintenance::windowForeignFileLeftByteForByte()
     QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(rec.records.size(), 1);
     QCOMPARE(rec.records[0].kind, MsgKind::Error);
-    QVERIFY2(rec.records[0].text.startsWith("A fájl nem Lerovani adatbázis"), qPrintable(rec.records[0].text));
+    QVERIFY2(rec.records[0].text.startsWith("A fájl nem Lerovani adatbázis"),
+             qPrintable(rec.records[0].text));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"lerovani.sqlite"});
@@ -1478,7 +1494,7 @@ void TestMaintenance::upgradeCreatesMissingTables()
         for (const QFileInfo& fi : QDir(QStringLiteral(LEROVANI_OLDCATALOG_DATA)).entryInfoList(QDir::Files))
             QVERIFY(copyFile(fi.absoluteFilePath(), folder));
         MessageRecorder quiet;
-        QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+        QVERIFY(importFolder(folder).done());
         Database::open(C, folder);
 #endif
     }
@@ -1487,8 +1503,7 @@ void TestMaintenance::upgradeCreatesMissingTables()
         QVERIFY2(!Database::hasTable(C, t), qPrintable(t));
     MessageRecorder rec;
     ProgressLog log;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)),
-             qPrintable(rec.texts().join('\n')));
+    QVERIFY2(upgrade(log.progress()).done(), qPrintable(rec.texts().join('\n')));
     QCOMPARE(Schema::missingTables(C), QStringList());
     const QString status = log.statuses.last();
     QVERIFY2(status.startsWith("Hiányzó táblák létrehozása: "), qPrintable(status));
@@ -1500,7 +1515,7 @@ void TestMaintenance::upgradeCreatesMissingTables()
     // What the catalogue's lists run now answers instead of failing.
     QCOMPARE(scalarText("SELECT count(*) FROM targykor WHERE tip = 1"), QStringLiteral("0"));
     const int steps = log.statuses.size();
-    QVERIFY(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)));
+    QVERIFY(upgrade(log.progress()).done());
     QVERIFY(!log.statuses.mid(steps).join('|').contains("Hiányzó"));
 }
 

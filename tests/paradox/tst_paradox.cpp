@@ -1,13 +1,13 @@
 #include "engine/database.h"
-#include "tests/support/messagerecorder.h"
-#include "tests/support/testhome.h"
-#include "tests/paradox/oldcatalog.h"
 #include "maintenance/paradox/paradoxcodepage.h"
-#include "maintenance/paradoximport.h"
-#include "tests/paradox/paradoxmutation.h"
 #include "maintenance/paradox/paradoxreader.h"
 #include "maintenance/paradox/paradoxwriter.h"
+#include "maintenance/paradoximport.h"
 #include "maintenance/updmain.h"
+#include "tests/paradox/oldcatalog.h"
+#include "tests/paradox/paradoxmutation.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testhome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -1211,6 +1211,14 @@ QVariant scalar(const QString& sql)
     return q.value(0);
 }
 
+// The import run as the window runs it: the questions and the ending in message boxes.
+Maintenance::ImportResult importFolder(const QString& folder)
+{
+    const Maintenance::ImportResult result = Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr));
+    TellImportEnding(result, nullptr);
+    return result;
+}
+
 QStringList textsOfKind(const MessageRecorder& rec, MsgKind kind)
 {
     QStringList out;
@@ -1275,7 +1283,7 @@ void TestParadox::everyTableFileNamed()
 
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(importFolder(folder).done());
     const QStringList errors = textsOfKind(rec, MsgKind::Error);
     QCOMPARE(errors.size(), 2);
     QVERIFY2(errors.join(QString()).contains(QLatin1String("KIADO.DB")), qPrintable(errors.join('\n')));
@@ -1334,7 +1342,7 @@ void TestParadox::outOfRangeDatesOfFixture()
     QVERIFY(copyInto(fixture(QStringLiteral("pxlib/TypSammlung.MB")), folder));
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(importFolder(folder).done());
     const QString warnings = textsOfKind(rec, MsgKind::Warning).join(QLatin1Char('\n'));
     QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum” mezőjében")), qPrintable(warnings));
     QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum/Zeit” mezőjében")),
@@ -1376,7 +1384,7 @@ void TestParadox::takenKeysRenumbered()
              qPrintable(error));
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(importFolder(folder).done());
     QCOMPARE(rec.count(MsgKind::Error), 0);
     const QStringList report = textsOfKind(rec, MsgKind::Confirm);
     QCOMPARE(report.size(), 1);
