@@ -240,7 +240,8 @@ QString shownDate(const QDate& d)
     const QString dayMonth = QStringLiteral("%1. %2.")
                                  .arg(d.month(), 2, 10, QLatin1Char('0'))
                                  .arg(d.day(), 2, 10, QLatin1Char('0'));
-    if (d.year() < 1) return QStringLiteral("i. e. %1. %2").arg(-d.year()).arg(dayMonth);
+    if (d.year() < 1)
+        return QStringLiteral("i. e. %1. %2").arg(-d.year()).arg(dayMonth);
     return QStringLiteral("%1. %2").arg(d.year()).arg(dayMonth);
 }
 
@@ -248,7 +249,8 @@ QString shownDate(const QDate& d)
 // *unstorable is set (and null returned) for a date outside the years the engine keeps.
 QVariant storageValue(char pxType, const QVariant& v, QString* unstorable)
 {
-    if (!v.isValid() || v.isNull()) return QVariant();
+    if (!v.isValid() || v.isNull())
+        return QVariant();
     switch (pxType) {
     case ParadoxType::Date: {
         const QDate d = v.toDate();
@@ -289,7 +291,8 @@ constexpr int MaxListed = 20;
 QString listed(const QStringList& entries)
 {
     QString text = entries.mid(0, MaxListed).join(QStringLiteral(", "));
-    if (entries.size() > MaxListed) text += QStringLiteral(" és további %1").arg(entries.size() - MaxListed);
+    if (entries.size() > MaxListed)
+        text += QStringLiteral(" és további %1").arg(entries.size() - MaxListed);
     return text;
 }
 
@@ -312,7 +315,8 @@ QStringList ParadoxTableFiles(const QString& folder)
             out.append(fi.absoluteFilePath());
     // Named on an old system in its code page: listed to be reported, as it cannot be opened.
     for (const QString& name : UndecodableFileNames(folder))
-        if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) out.append(dir.absoluteFilePath(name));
+        if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+            out.append(dir.absoluteFilePath(name));
     std::sort(out.begin(), out.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return out;
@@ -332,7 +336,8 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
                         TableImportReport* report)
 {
     TableImportReport unused;
-    if (!report) report = &unused;
+    if (!report)
+        report = &unused;
     *report = TableImportReport();
     const QString name = table.tableName.toLower();
     if (name.isEmpty() || name.startsWith(QLatin1String("sqlite_"))) {
@@ -376,7 +381,8 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
     qint64 nextKey = 1;
     if (numberedKey) {
         for (const QVector<QVariant>& row : table.rows) {
-            if (row.isEmpty() || row[0].isNull()) continue;
+            if (row.isEmpty() || row[0].isNull())
+                continue;
             const qint64 k = row[0].toLongLong();
             takenKeys.insert(k);
             nextKey = qMax(nextKey, k + 1);
@@ -558,7 +564,8 @@ private:
         ParadoxReader::ReadOptions options;
         if (!ParadoxReader::isCodePagePlausible(header->headerCodePage)) {
             int page = m_chosenPages.value(header->headerCodePage, 0);
-            if (page == 0) page = m_talk.askCodePage(path, header->headerCodePage);
+            if (page == 0)
+                page = m_talk.askCodePage(path, header->headerCodePage);
             if (page == 0) {
                 fail(path, QStringLiteral("Nem lett kódlap választva a tábla szövegeihez."));
                 return;
@@ -585,7 +592,8 @@ private:
             m_talk.tellTableTrouble(outcome);
             m_result.incomplete.append(file);
         }
-        if (!report.renumbered.isEmpty()) m_result.renumbered.append(report.renumbered);
+        if (!report.renumbered.isEmpty())
+            m_result.renumbered.append(report.renumbered);
         m_names.insert(name);
         importedNames.insert(name);
         m_result.imported.append(file);
@@ -746,7 +754,8 @@ ImportResult ImportParadoxFolder(const QString& folder, const Progress& progress
 
 ImportResult ImportParadoxCatalogue(const QString& folder, const Progress& progress, const UserTalk& talk)
 {
-    if (HoldsParadoxCatalogue(folder)) return ImportParadoxFolder(folder, progress, talk);
+    if (HoldsParadoxCatalogue(folder))
+        return ImportParadoxFolder(folder, progress, talk);
     QStringList names;
     for (const QString& path : ParadoxTableFiles(folder))
         names.append(QFileInfo(path).fileName());
@@ -757,9 +766,11 @@ ImportResult ImportParadoxCatalogue(const QString& folder, const Progress& progr
                        "Átveszi mégis ezeket a táblákat egy új adatbázisba? (Verzióváltás nem történik, "
                        "a Paradox fájlok változatlanok maradnak.)")
             .arg(listed(names));
-    if (!talk.askDefaultNo(text)) return ended(ImportResult::Outcome::NotKept);
+    if (!talk.askDefaultNo(text))
+        return ended(ImportResult::Outcome::NotKept);
     ImportResult result = ImportParadoxFolder(folder, progress, talk);
-    if (result.done()) result.outcome = ImportResult::Outcome::TablesOnly;
+    if (result.done())
+        result.outcome = ImportResult::Outcome::TablesOnly;
     return result;
 }
 
@@ -772,14 +783,16 @@ QStringList MissingParadoxTables(const QString& folder, const QStringList& datab
     for (const QString& path : ParadoxTableFiles(folder)) {
         QString error;
         const auto header = ParadoxReader::readHeader(path, &error);
-        if (header && !present.contains(header->tableName.toLower())) out.append(path);
+        if (header && !present.contains(header->tableName.toLower()))
+            out.append(path);
     }
     return out;
 }
 
 ImportResult OfferMissingParadoxTables(const QString& folder, const Progress& progress, const UserTalk& talk)
 {
-    if (ParadoxTableFiles(folder).isEmpty()) return ended(ImportResult::Outcome::NothingToDo);
+    if (ParadoxTableFiles(folder).isEmpty())
+        return ended(ImportResult::Outcome::NothingToDo);
     try {
         Database::open(kImportConnection, folder, Database::OpenMode::MustExist);
     } catch (const DbError&) {

@@ -306,7 +306,8 @@ void Tfrm_Upd_Main::CloseConnection()
 
 void Tfrm_Upd_Main::Button1Click()
 {
-    if (m_running || !OpeningSequence()) return;
+    if (m_running || !OpeningSequence())
+        return;
     m_running = true;
     const QString notDone = QStringLiteral("Az indexek újraépítése nem történt meg.");
     try {
@@ -334,7 +335,8 @@ void Tfrm_Upd_Main::Button1Click()
 
 void Tfrm_Upd_Main::Button3Click()
 {
-    if (m_running || !OpeningSequence()) return;
+    if (m_running || !OpeningSequence())
+        return;
     m_running = true;
     bool done = false;
     const QString notDone = QStringLiteral("A verzióváltás nem történt meg, az adatbázis nem változott.");
@@ -364,7 +366,8 @@ void Tfrm_Upd_Main::Button3Click()
     }
     CloseConnection();
     m_folderUse.release();
-    if (done) ShowInfo(QStringLiteral("Verzióváltás kész"), this);
+    if (done)
+        ShowInfo(QStringLiteral("Verzióváltás kész"), this);
     ResetProgress();
     m_running = false;
 }

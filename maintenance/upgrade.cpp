@@ -102,7 +102,8 @@ UpgradeResult stopped(const QString& why)
 UpgradeResult createMissingTables(const QString& connection, const Progress& progress)
 {
     const QStringList missing = Schema::missingTables(connection);
-    if (missing.isEmpty()) return {};
+    if (missing.isEmpty())
+        return {};
     const QString names = missing.join(QStringLiteral(", "));
     progress.show(QStringLiteral("Hiányzó táblák létrehozása: ") + names);
     try {
@@ -167,7 +168,8 @@ FieldInfo konyvField(const QString& connection, const QString& name, bool* found
 {
     for (const FieldInfo& f : Database::fields(connection, konyv()))
         if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
-            if (found) *found = true;
+            if (found)
+                *found = true;
             return f;
         }
     if (found) {
@@ -309,11 +311,14 @@ UpgradeResult UpgradeDatabase(const QString& connection, const Progress& progres
     // 8 to 30
     for (const FieldStep& step : kFieldSteps) {
         progress.advance();
-        if (fieldList.contains(QLatin1String(step.field))) continue;
+        if (fieldList.contains(QLatin1String(step.field)))
+            continue;
         for (const char* sql : step.statements)
-            if (sql) silently(connection, QString::fromUtf8(sql));
+            if (sql)
+                silently(connection, QString::fromUtf8(sql));
     }
-    if (!tables.contains(QLatin1String("KOLCSON"))) addLoanHistory(connection);
+    if (!tables.contains(QLatin1String("KOLCSON")))
+        addLoanHistory(connection);
     return createMissingTables(connection, progress);
 }
 

@@ -42,7 +42,8 @@ struct UserTalk
     }
     void tellTableTrouble(const TableOutcome& table) const
     {
-        if (tableTrouble) tableTrouble(table);
+        if (tableTrouble)
+            tableTrouble(table);
     }
 };
 

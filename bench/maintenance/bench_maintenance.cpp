@@ -1,12 +1,12 @@
-#include "bench/generator/generator.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
+#include "bench/generator/generator.h"
 #include "maintenance/indexrebuild.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/maintenance/oldparadoxcatalog.h"
 #include "maintenance/paradoximport.h"
 #include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
-#include "tests/maintenance/oldparadoxcatalog.h"
-#include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,7 +59,8 @@ int main(int argc, char* argv[])
     const Maintenance::UpgradeResult upgraded =
         Maintenance::UpgradeDatabase(QStringLiteral("bench"), {}, BoxTalk(nullptr));
     report("upgrade of the imported database", t.elapsed(), false);
-    if (!upgraded.done()) std::printf("message: %s\n", qPrintable(Maintenance::UpgradeEndingText(upgraded)));
+    if (!upgraded.done())
+        std::printf("message: %s\n", qPrintable(Maintenance::UpgradeEndingText(upgraded)));
     Database::close(QStringLiteral("bench"));
 
     // Index rebuild of a current database.

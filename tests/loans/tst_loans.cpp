@@ -8,13 +8,13 @@
 #include "catalog/ui/dbgrid.h"
 #include "common/appinit.h"
 #include "common/folders.h"
+#include "tests/support/messagerecorder.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
 #include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
 #include "schema/schema.h"
-#include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
 
 #include <QAbstractItemModelTester>
@@ -393,7 +393,8 @@ private slots:
     {
         QFETCH(QString, what);
         makeCatalogue(1);
-        if (what == "--takeback-and-wait") LendItem(C, 1, "Béla", kToday, 30);
+        if (what == "--takeback-and-wait")
+            LendItem(C, 1, "Béla", kToday, 30);
         const QVariantMap item = storedItem(1);
         const QString loans = loanRows();
         Database::close(C);
@@ -745,7 +746,8 @@ private slots:
         Tfrm_KolcsonNaplo w({C, 0, QString(), {}});
         QVERIFY(w.requery());
         for (QWidget* child : w.findChildren<QWidget*>()) {
-            if (child->parent() != &w) continue;
+            if (child->parent() != &w)
+                continue;
             QVERIFY2(!child->objectName().isEmpty(), child->metaObject()->className());
         }
         QCOMPARE(w.findChild<QLabel*>("Label3")->text(), QString("0 kölcsönzés"));

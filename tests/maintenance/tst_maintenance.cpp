@@ -1,26 +1,26 @@
 #include "common/appinit.h"
-#include "common/folders.h"
+#include "maintenance/codepagechoice.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/dialect.h"
+#include "common/folders.h"
 #include "engine/folderuse.h"
-#include "maintenance/codepagechoice.h"
-#include "maintenance/indexrebuild.h"
 #include "tests/support/foreignfile.h"
+#include "maintenance/indexrebuild.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testhome.h"
 #ifdef LEROVANI_OLDCATALOG_DATA
 #include "tests/paradox/oldcatalog.h"
 #endif
+#include "tests/maintenance/oldparadoxcatalog.h"
 #include "engine/oslock.h"
-#include "engine/table.h"
 #include "maintenance/paradox/paradoxcodepage.h"
 #include "maintenance/paradoxchange.h"
 #include "maintenance/paradoximport.h"
+#include "schema/schema.h"
+#include "engine/table.h"
 #include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
-#include "schema/schema.h"
-#include "tests/maintenance/oldparadoxcatalog.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -557,7 +557,8 @@ void TestMaintenance::upgradeProgress()
     makeOldDatabase();
     ProgressLog log;
     MessageRecorder rec;
-    QVERIFY2(upgrade(log.progress()).done(), qPrintable(rec.texts().join('\n')));
+    QVERIFY2(upgrade(log.progress()).done(),
+             qPrintable(rec.texts().join('\n')));
     QCOMPARE(log.maxima, QList<int>{33});
     QCOMPARE(log.steps, 30);
     QCOMPARE(log.statuses, (QStringList{"Táblák létrehozása", "Mezők ellenőrzése, létrehozása"}));
@@ -602,8 +603,14 @@ void TestMaintenance::upgradeStopsWithoutAz()
 {
     makeDatabase(lookupTables() << konyvSql(QStringList{"az"} + newerFields(), {}, false));
     MessageRecorder rec;
-    QVERIFY(!upgrade().done());
+    // The worker only returns why it stopped; the one box comes from the window's telling.
+    const Maintenance::UpgradeResult result = Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr));
+    QVERIFY(rec.records.isEmpty());
+    QCOMPARE(int(result.outcome), int(Maintenance::UpgradeResult::Outcome::Stopped));
+    QCOMPARE(result.stoppedBecause, QStringLiteral("A(z) az mező nem található a(z) konyv táblában."));
+    TellUpgradeEnding(result, nullptr);
     QCOMPARE(rec.records.size(), 1);
+    QCOMPARE(rec.records[0].kind, MsgKind::Error);
     QVERIFY(rec.records[0].text.startsWith("A(z) az mező nem található a(z) konyv táblában.\r\n"));
     QVERIFY(Database::hasTable(C, "polc"));
     for (const FieldInfo& f : Database::fields(C, "konyv"))
@@ -625,7 +632,19 @@ void TestMaintenance::upgradeLongMemoAsksFirst()
     exec(QStringLiteral("UPDATE konyv SET tartalom = :t WHERE az = 2"), {{":t", longText}});
     MessageRecorder rec;
     rec.answers = {answer};
-    QCOMPARE(upgrade().done(), answer);
+    const Maintenance::UpgradeResult result = Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr));
+    // Only the question is the worker's; keeping the memo is an ending the window tells.
+    QCOMPARE(rec.records.size(), 1);
+    QCOMPARE(result.done(), answer);
+    QCOMPARE(result.keptField, answer ? QString() : QStringLiteral("tartalom"));
+    TellUpgradeEnding(result, nullptr);
+    QCOMPARE(rec.records.size(), answer ? 1 : 2);
+    if (!answer) {
+        QCOMPARE(rec.records[1].kind, MsgKind::Info);
+        QVERIFY2(rec.records[1].text.contains("tartalom mezője az Ön kérésére változatlan maradt"),
+                 qPrintable(rec.records[1].text));
+        QVERIFY(rec.records[1].text.endsWith(Maintenance::UpgradeStoppedText()));
+    }
     QCOMPARE(rec.count(MsgKind::Confirm), 1);
     QVERIFY2(rec.records[0].text.contains("1 tétel"), qPrintable(rec.records[0].text));
     QVERIFY(rec.records[0].text.contains("tartalom"));
@@ -1086,7 +1105,18 @@ void TestMaintenance::importBadInput()
 
     MessageRecorder rec;
     rec.answers = {keep};
-    QCOMPARE(importFolder(folder).done(), keep);
+    const Maintenance::ImportResult result = Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr));
+    // The worker tells the table's trouble and asks; how it ended is returned and told after.
+    QCOMPARE(rec.records.size(), 2);
+    QCOMPARE(result.imported,
+             kind == "nomemo" ? QStringList({"CUSTOMER.DB", "ORDERS.DB"}) : QStringList{"ORDERS.DB"});
+    QCOMPARE(result.notImported, kind == "nomemo" ? QStringList() : QStringList{"CUSTOMER.DB"});
+    QCOMPARE(result.incomplete, kind == "nomemo" ? QStringList{"CUSTOMER.DB"} : QStringList());
+    QCOMPARE(int(result.outcome),
+             int(keep ? Maintenance::ImportResult::Outcome::Done : Maintenance::ImportResult::Outcome::NotKept));
+    TellImportEnding(result, nullptr);
+    QCOMPARE(rec.records.size(), keep ? 2 : 3);
+    QCOMPARE(result.done(), keep);
     const MsgKind reported = kind == "nomemo" ? MsgKind::Warning : MsgKind::Error;
     QCOMPARE(textsOf(rec, reported).size(), 1);
     const QString text = textsOf(rec, reported).first();
@@ -1168,14 +1198,13 @@ void TestMaintenance::windowLayout()
     QRect drawn;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(picture.pixel(x, y)) > 128) drawn |= QRect(x, y, 1, 1);
-    QVERIFY2(drawn.width() >= 48 && drawn.height() >= 48,
-             qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
+            if (qAlpha(picture.pixel(x, y)) > 128)
+                drawn |= QRect(x, y, 1, 1);
+    QVERIFY2(drawn.width() >= 48 && drawn.height() >= 48, qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
     // The fonts the window names are the ones on screen.
     RegisterLayoutFonts();
     QCOMPARE(QFontInfo(w.font()).family(), QStringLiteral("Tahoma"));
-    QCOMPARE(QFontInfo(w.findChild<QPlainTextEdit*>("Memo1")->font()).family(),
-             QStringLiteral("Liberation Mono"));
+    QCOMPARE(QFontInfo(w.findChild<QPlainTextEdit*>("Memo1")->font()).family(), QStringLiteral("Liberation Mono"));
     auto* edit = w.findChild<QLineEdit*>("Edit1");
     QVERIFY(edit);
     QTRY_VERIFY(edit->hasFocus());
@@ -1308,8 +1337,7 @@ void TestMaintenance::windowForeignFileLeftByteForByte()
     QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(rec.records.size(), 1);
     QCOMPARE(rec.records[0].kind, MsgKind::Error);
-    QVERIFY2(rec.records[0].text.startsWith("A fájl nem Lerovani adatbázis"),
-             qPrintable(rec.records[0].text));
+    QVERIFY2(rec.records[0].text.startsWith("A fájl nem Lerovani adatbázis"), qPrintable(rec.records[0].text));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"lerovani.sqlite"});
@@ -1494,7 +1522,12 @@ void TestMaintenance::upgradeCreatesMissingTables()
         for (const QFileInfo& fi : QDir(QStringLiteral(LEROVANI_OLDCATALOG_DATA)).entryInfoList(QDir::Files))
             QVERIFY(copyFile(fi.absoluteFilePath(), folder));
         MessageRecorder quiet;
-        QVERIFY(importFolder(folder).done());
+        const Maintenance::ImportResult imported = importFolder(folder);
+        QVERIFY(imported.done());
+        QVERIFY(imported.complete());
+        QVERIFY2(imported.imported.contains("konyv.DB", Qt::CaseInsensitive),
+                 qPrintable(imported.imported.join(' ')));
+        QCOMPARE(imported.imported.size(), int(Maintenance::ParadoxTableFiles(folder).size()));
         Database::open(C, folder);
 #endif
     }
@@ -1503,8 +1536,11 @@ void TestMaintenance::upgradeCreatesMissingTables()
         QVERIFY2(!Database::hasTable(C, t), qPrintable(t));
     MessageRecorder rec;
     ProgressLog log;
-    QVERIFY2(upgrade(log.progress()).done(), qPrintable(rec.texts().join('\n')));
+    const Maintenance::UpgradeResult result = upgrade(log.progress());
+    QVERIFY2(result.done(), qPrintable(rec.texts().join('\n')));
     QCOMPARE(Schema::missingTables(C), QStringList());
+    for (const QString& t : missing)
+        QVERIFY2(result.createdTables.contains(t), qPrintable(result.createdTables.join(' ')));
     const QString status = log.statuses.last();
     QVERIFY2(status.startsWith("Hiányzó táblák létrehozása: "), qPrintable(status));
     for (const QString& t : missing) {
@@ -1515,7 +1551,9 @@ void TestMaintenance::upgradeCreatesMissingTables()
     // What the catalogue's lists run now answers instead of failing.
     QCOMPARE(scalarText("SELECT count(*) FROM targykor WHERE tip = 1"), QStringLiteral("0"));
     const int steps = log.statuses.size();
-    QVERIFY(upgrade(log.progress()).done());
+    const Maintenance::UpgradeResult again = upgrade(log.progress());
+    QVERIFY(again.done());
+    QCOMPARE(again.createdTables, QStringList());
     QVERIFY(!log.statuses.mid(steps).join('|').contains("Hiányzó"));
 }
 

@@ -1,13 +1,13 @@
 #include "engine/database.h"
-#include "maintenance/paradox/paradoxcodepage.h"
-#include "maintenance/paradox/paradoxreader.h"
-#include "maintenance/paradox/paradoxwriter.h"
-#include "maintenance/paradoximport.h"
-#include "maintenance/updmain.h"
-#include "tests/paradox/oldcatalog.h"
-#include "tests/paradox/paradoxmutation.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testhome.h"
+#include "tests/paradox/oldcatalog.h"
+#include "maintenance/paradox/paradoxcodepage.h"
+#include "maintenance/paradoximport.h"
+#include "tests/paradox/paradoxmutation.h"
+#include "maintenance/paradox/paradoxreader.h"
+#include "maintenance/paradox/paradoxwriter.h"
+#include "maintenance/updmain.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -1283,9 +1283,18 @@ void TestParadox::everyTableFileNamed()
 
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(importFolder(folder).done());
+    const Maintenance::ImportResult result = importFolder(folder);
+    QVERIFY(result.done());
     const QStringList errors = textsOfKind(rec, MsgKind::Error);
     QCOMPARE(errors.size(), 2);
+    // Each table left out is returned with its reason, as the box told it.
+    QCOMPARE(result.notImported.size(), 2);
+    QCOMPARE(result.tables.size(), 3);
+    QStringList told;
+    for (const Maintenance::TableOutcome& t : result.tables)
+        if (!t.imported())
+            told.append(Maintenance::TableTroubleText(t));
+    QCOMPARE(told, errors);
     QVERIFY2(errors.join(QString()).contains(QLatin1String("KIADO.DB")), qPrintable(errors.join('\n')));
     QVERIFY2(errors.join(QString()).contains(QLatin1String("RZS.DB")), qPrintable(errors.join('\n')));
     const QStringList report = textsOfKind(rec, MsgKind::Confirm);
@@ -1384,7 +1393,10 @@ void TestParadox::takenKeysRenumbered()
              qPrintable(error));
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(importFolder(folder).done());
+    const Maintenance::ImportResult result = importFolder(folder);
+    QVERIFY(result.done());
+    QCOMPARE(result.renumbered.size(), 1);
+    QVERIFY(result.incomplete.isEmpty());
     QCOMPARE(rec.count(MsgKind::Error), 0);
     const QStringList report = textsOfKind(rec, MsgKind::Confirm);
     QCOMPARE(report.size(), 1);
