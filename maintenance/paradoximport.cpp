@@ -1,11 +1,11 @@
 #include "maintenance/paradoximport.h"
 
+#include "common/textutil.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/dialect.h"
 #include "maintenance/paradox/paradoxreader.h"
 #include "maintenance/paradox/rawnames.h"
-#include "common/textutil.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -240,7 +240,8 @@ QString shownDate(const QDate& d)
     const QString dayMonth = QStringLiteral("%1. %2.")
                                  .arg(d.month(), 2, 10, QLatin1Char('0'))
                                  .arg(d.day(), 2, 10, QLatin1Char('0'));
-    if (d.year() < 1) return QStringLiteral("i. e. %1. %2").arg(-d.year()).arg(dayMonth);
+    if (d.year() < 1)
+        return QStringLiteral("i. e. %1. %2").arg(-d.year()).arg(dayMonth);
     return QStringLiteral("%1. %2").arg(d.year()).arg(dayMonth);
 }
 
@@ -248,7 +249,8 @@ QString shownDate(const QDate& d)
 // *unstorable is set (and null returned) for a date outside the years the engine keeps.
 QVariant storageValue(char pxType, const QVariant& v, QString* unstorable)
 {
-    if (!v.isValid() || v.isNull()) return QVariant();
+    if (!v.isValid() || v.isNull())
+        return QVariant();
     switch (pxType) {
     case ParadoxType::Date: {
         const QDate d = v.toDate();
@@ -289,7 +291,8 @@ constexpr int MaxListed = 20;
 QString listed(const QStringList& entries)
 {
     QString text = entries.mid(0, MaxListed).join(QStringLiteral(", "));
-    if (entries.size() > MaxListed) text += QStringLiteral(" és további %1").arg(entries.size() - MaxListed);
+    if (entries.size() > MaxListed)
+        text += QStringLiteral(" és további %1").arg(entries.size() - MaxListed);
     return text;
 }
 
@@ -312,7 +315,8 @@ QStringList ParadoxTableFiles(const QString& folder)
             out.append(fi.absoluteFilePath());
     // Named on an old system in its code page: listed to be reported, as it cannot be opened.
     for (const QString& name : UndecodableFileNames(folder))
-        if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) out.append(dir.absoluteFilePath(name));
+        if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+            out.append(dir.absoluteFilePath(name));
     std::sort(out.begin(), out.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return out;
@@ -332,7 +336,8 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
                         TableImportReport* report)
 {
     TableImportReport unused;
-    if (!report) report = &unused;
+    if (!report)
+        report = &unused;
     *report = TableImportReport();
     const QString name = table.tableName.toLower();
     if (name.isEmpty() || name.startsWith(QLatin1String("sqlite_"))) {
@@ -376,7 +381,8 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
     qint64 nextKey = 1;
     if (numberedKey) {
         for (const QVector<QVariant>& row : table.rows) {
-            if (row.isEmpty() || row[0].isNull()) continue;
+            if (row.isEmpty() || row[0].isNull())
+                continue;
             const qint64 k = row[0].toLongLong();
             takenKeys.insert(k);
             nextKey = qMax(nextKey, k + 1);
@@ -504,8 +510,9 @@ namespace {
 class TableImporter
 {
 public:
-    TableImporter(const QString& connection, const Progress& progress, const UserTalk& talk)
-        : m_connection(connection), m_progress(progress), m_talk(talk)
+    TableImporter(const QString& connection, const Progress& progress, const UserTalk& talk,
+                  ImportResult& result)
+        : m_connection(connection), m_progress(progress), m_talk(talk), m_result(result)
     {
     }
 
@@ -517,35 +524,17 @@ public:
             importFile(path);
     }
 
-    QStringList imported;
-    QStringList missing;
-    QStringList incomplete; // in, but something had to be left out
-    QStringList renumbered;
     QSet<QString> importedNames;
-
-    bool complete() const { return missing.isEmpty() && incomplete.isEmpty() && renumbered.isEmpty(); }
-
-    // Everything the user must know before deciding, each table named.
-    QString summary() const
-    {
-        QString text;
-        if (!missing.isEmpty())
-            text += QStringLiteral("A következő táblák nem kerültek át az adatbázisba:\r\n%1\r\n\r\n")
-                        .arg(missing.join(QStringLiteral("\r\n")));
-        if (!incomplete.isEmpty())
-            text += QStringLiteral(
-                        "A következő táblák hiányosan kerültek át (lásd a figyelmeztetéseket):\r\n%1\r\n\r\n")
-                        .arg(incomplete.join(QStringLiteral("\r\n")));
-        for (const QString& r : renumbered)
-            text += r + QStringLiteral("\r\n\r\n");
-        return text;
-    }
 
 private:
     void fail(const QString& path, const QString& why)
     {
-        m_talk.tellError(QStringLiteral("A(z) %1 tábla nem vehető át:\r\n%2").arg(nativeName(path), why));
-        missing.append(QFileInfo(path).fileName());
+        TableOutcome outcome;
+        outcome.path = path;
+        outcome.failure = why;
+        m_result.tables.append(outcome);
+        m_result.notImported.append(QFileInfo(path).fileName());
+        m_talk.tellTableTrouble(outcome);
     }
 
     void importFile(const QString& path)
@@ -575,7 +564,8 @@ private:
         ParadoxReader::ReadOptions options;
         if (!ParadoxReader::isCodePagePlausible(header->headerCodePage)) {
             int page = m_chosenPages.value(header->headerCodePage, 0);
-            if (page == 0) page = m_talk.askCodePage(path, header->headerCodePage);
+            if (page == 0)
+                page = m_talk.askCodePage(path, header->headerCodePage);
             if (page == 0) {
                 fail(path, QStringLiteral("Nem lett kódlap választva a tábla szövegeihez."));
                 return;
@@ -593,20 +583,26 @@ private:
             fail(path, error);
             return;
         }
-        const QStringList warnings = table->warnings + report.warnings;
-        if (!warnings.isEmpty()) {
-            m_talk.tellWarning(warnings.join(QStringLiteral("\r\n")));
-            incomplete.append(file);
+        TableOutcome outcome;
+        outcome.path = path;
+        outcome.warnings = table->warnings + report.warnings;
+        outcome.renumbered = report.renumbered;
+        m_result.tables.append(outcome);
+        if (!outcome.warnings.isEmpty()) {
+            m_talk.tellTableTrouble(outcome);
+            m_result.incomplete.append(file);
         }
-        if (!report.renumbered.isEmpty()) renumbered.append(report.renumbered);
+        if (!report.renumbered.isEmpty())
+            m_result.renumbered.append(report.renumbered);
         m_names.insert(name);
         importedNames.insert(name);
-        imported.append(file);
+        m_result.imported.append(file);
     }
 
     QString m_connection;
     const Progress& m_progress;
     const UserTalk& m_talk;
+    ImportResult& m_result;
     QSet<QString> m_names;
     QHash<int, int> m_chosenPages; // header code page -> the user's answer, asked once per run
 };
@@ -616,13 +612,87 @@ bool isCatalogueTable(const QString& path)
     return QFileInfo(path).completeBaseName().compare(QLatin1String("konyv"), Qt::CaseInsensitive) == 0;
 }
 
+ImportResult ended(ImportResult::Outcome outcome, const QString& failure = QString())
+{
+    ImportResult result;
+    result.outcome = outcome;
+    result.failure = failure;
+    return result;
+}
+
 } // namespace
 
-// Said when the user chose to keep nothing, so that this ending too is told.
-static QString notKeptText()
+QString TableTroubleText(const TableOutcome& table)
 {
-    return QStringLiteral("Új adatbázis nem jött létre, a verzióváltás nem történt meg. A Paradox fájlok "
-                          "változatlanok.");
+    if (!table.imported())
+        return QStringLiteral("A(z) %1 tábla nem vehető át:\r\n%2")
+            .arg(nativeName(table.path), table.failure);
+    return table.warnings.join(QStringLiteral("\r\n"));
+}
+
+QString ImportSummaryText(const ImportResult& result)
+{
+    QString text;
+    if (!result.notImported.isEmpty())
+        text += QStringLiteral("A következő táblák nem kerültek át az adatbázisba:\r\n%1\r\n\r\n")
+                    .arg(result.notImported.join(QStringLiteral("\r\n")));
+    if (!result.incomplete.isEmpty())
+        text += QStringLiteral(
+                    "A következő táblák hiányosan kerültek át (lásd a figyelmeztetéseket):\r\n%1\r\n\r\n")
+                    .arg(result.incomplete.join(QStringLiteral("\r\n")));
+    for (const QString& r : result.renumbered)
+        text += r + QStringLiteral("\r\n\r\n");
+    return text;
+}
+
+QString KeepImportQuestion(const ImportResult& result)
+{
+    QString text = ImportSummaryText(result);
+    if (result.catalogueMissing)
+        text +=
+            QStringLiteral("A katalógus tételei (konyv tábla) nélkül az új adatbázis nem használható.\r\n");
+    return text +
+           QStringLiteral("Megtartja az új adatbázist?\r\n(A Paradox fájlok változatlanok maradnak; "
+                          "ha nem tartja meg, a hibák javítása után a verzióváltás újra átveszi őket.)");
+}
+
+QString ImportEndingText(const ImportResult& result)
+{
+    switch (result.outcome) {
+    case ImportResult::Outcome::Done:
+    case ImportResult::Outcome::NothingToDo:
+        return QString();
+    case ImportResult::Outcome::Failed:
+        return result.failure;
+    case ImportResult::Outcome::NothingImported:
+        return QStringLiteral("Egyetlen Paradox tábla sem vehető át, az új adatbázis nem jött létre.\r\n"
+                              "A Paradox fájlok változatlanok.");
+    case ImportResult::Outcome::NotKept:
+        // Told also when the user chose so, that this ending too is known.
+        return QStringLiteral("Új adatbázis nem jött létre, a verzióváltás nem történt meg. A Paradox "
+                              "fájlok változatlanok.");
+    case ImportResult::Outcome::TablesOnly:
+        return QStringLiteral("A táblák átkerültek az új adatbázisba. Katalógus nélkül verzióváltás nem "
+                              "történt.");
+    }
+    return QString();
+}
+
+QString OfferEndingText(const ImportResult& result)
+{
+    switch (result.outcome) {
+    case ImportResult::Outcome::Done: {
+        QString text;
+        if (!result.imported.isEmpty())
+            text += QStringLiteral("Átkerült az adatbázisba:\r\n%1\r\n\r\n")
+                        .arg(result.imported.join(QStringLiteral("\r\n")));
+        return (text + ImportSummaryText(result)).trimmed();
+    }
+    case ImportResult::Outcome::Failed:
+        return result.failure;
+    default:
+        return QString();
+    }
 }
 
 bool HoldsParadoxCatalogue(const QString& folder)
@@ -631,7 +701,7 @@ bool HoldsParadoxCatalogue(const QString& folder)
     return std::any_of(files.cbegin(), files.cend(), isCatalogueTable);
 }
 
-bool ImportParadoxFolder(const QString& folder, const Progress& progress, const UserTalk& talk)
+ImportResult ImportParadoxFolder(const QString& folder, const Progress& progress, const UserTalk& talk)
 {
     const QStringList files = ParadoxTableFiles(folder);
     const QString work = ImportWorkFolder(folder);
@@ -643,56 +713,49 @@ bool ImportParadoxFolder(const QString& folder, const Progress& progress, const 
 
     // What is in the work folder is the remains of an earlier import that was not kept.
     QDir(work).removeRecursively();
-    if (!QDir().mkpath(work)) {
-        talk.tellError(QStringLiteral("Az új adatbázis nem hozható létre: %1").arg(nativeName(work)));
-        return false;
-    }
+    if (!QDir().mkpath(work))
+        return ended(ImportResult::Outcome::Failed,
+                     QStringLiteral("Az új adatbázis nem hozható létre: %1").arg(nativeName(work)));
     try {
         Database::open(kImportConnection, work, Database::OpenMode::CreateIfMissing);
     } catch (const DbError& e) {
-        talk.tellError(e.message());
         discard();
-        return false;
+        return ended(ImportResult::Outcome::Failed, e.message());
     }
 
-    TableImporter importer(kImportConnection, progress, talk);
+    ImportResult result;
+    TableImporter importer(kImportConnection, progress, talk, result);
     importer.importFiles(files, {});
     Database::close(kImportConnection);
+    result.catalogueMissing = std::any_of(files.cbegin(), files.cend(), isCatalogueTable) &&
+                              !importer.importedNames.contains(QStringLiteral("konyv"));
 
-    if (importer.imported.isEmpty()) {
-        talk.tellError(
-            QStringLiteral("Egyetlen Paradox tábla sem vehető át, az új adatbázis nem jött létre.\r\n"
-                           "A Paradox fájlok változatlanok."));
+    if (result.imported.isEmpty()) {
         discard();
-        return false;
+        result.outcome = ImportResult::Outcome::NothingImported;
+        return result;
     }
-    if (!importer.complete()) {
-        QString text = importer.summary();
-        if (std::any_of(files.cbegin(), files.cend(), isCatalogueTable) &&
-            !importer.importedNames.contains(QStringLiteral("konyv")))
-            text += QStringLiteral(
-                "A katalógus tételei (konyv tábla) nélkül az új adatbázis nem használható.\r\n");
-        text += QStringLiteral("Megtartja az új adatbázist?\r\n(A Paradox fájlok változatlanok maradnak; "
-                               "ha nem tartja meg, a hibák javítása után a verzióváltás újra átveszi őket.)");
-        if (!talk.askDefaultNo(text)) {
-            discard();
-            talk.tellInfo(notKeptText());
-            return false;
-        }
+    if (!result.complete() && !talk.askDefaultNo(KeepImportQuestion(result))) {
+        discard();
+        result.outcome = ImportResult::Outcome::NotKept;
+        return result;
     }
     if (QFileInfo::exists(target) || !QFile::rename(Database::filePath(work), target)) {
-        talk.tellError(
-            QStringLiteral("Az új adatbázis nem helyezhető a helyére: %1").arg(nativeName(target)));
         discard();
-        return false;
+        result.outcome = ImportResult::Outcome::Failed;
+        result.failure =
+            QStringLiteral("Az új adatbázis nem helyezhető a helyére: %1").arg(nativeName(target));
+        return result;
     }
     discard();
-    return true;
+    result.outcome = ImportResult::Outcome::Done;
+    return result;
 }
 
-bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, const UserTalk& talk)
+ImportResult ImportParadoxCatalogue(const QString& folder, const Progress& progress, const UserTalk& talk)
 {
-    if (HoldsParadoxCatalogue(folder)) return ImportParadoxFolder(folder, progress, talk);
+    if (HoldsParadoxCatalogue(folder))
+        return ImportParadoxFolder(folder, progress, talk);
     QStringList names;
     for (const QString& path : ParadoxTableFiles(folder))
         names.append(QFileInfo(path).fileName());
@@ -703,15 +766,12 @@ bool ImportParadoxCatalogue(const QString& folder, const Progress& progress, con
                        "Átveszi mégis ezeket a táblákat egy új adatbázisba? (Verzióváltás nem történik, "
                        "a Paradox fájlok változatlanok maradnak.)")
             .arg(listed(names));
-    if (!talk.askDefaultNo(text)) {
-        talk.tellInfo(notKeptText());
-        return false;
-    }
-    if (ImportParadoxFolder(folder, progress, talk))
-        talk.tellInfo(
-            QStringLiteral("A táblák átkerültek az új adatbázisba. Katalógus nélkül verzióváltás nem "
-                           "történt."));
-    return false;
+    if (!talk.askDefaultNo(text))
+        return ended(ImportResult::Outcome::NotKept);
+    ImportResult result = ImportParadoxFolder(folder, progress, talk);
+    if (result.done())
+        result.outcome = ImportResult::Outcome::TablesOnly;
+    return result;
 }
 
 QStringList MissingParadoxTables(const QString& folder, const QStringList& databaseTables)
@@ -723,25 +783,28 @@ QStringList MissingParadoxTables(const QString& folder, const QStringList& datab
     for (const QString& path : ParadoxTableFiles(folder)) {
         QString error;
         const auto header = ParadoxReader::readHeader(path, &error);
-        if (header && !present.contains(header->tableName.toLower())) out.append(path);
+        if (header && !present.contains(header->tableName.toLower()))
+            out.append(path);
     }
     return out;
 }
 
-void OfferMissingParadoxTables(const QString& folder, const Progress& progress, const UserTalk& talk)
+ImportResult OfferMissingParadoxTables(const QString& folder, const Progress& progress, const UserTalk& talk)
 {
-    if (ParadoxTableFiles(folder).isEmpty()) return;
+    if (ParadoxTableFiles(folder).isEmpty())
+        return ended(ImportResult::Outcome::NothingToDo);
     try {
         Database::open(kImportConnection, folder, Database::OpenMode::MustExist);
     } catch (const DbError&) {
-        return; // the upgrade's own opening tells the user why
+        // the upgrade's own opening tells the user why
+        return ended(ImportResult::Outcome::NothingToDo);
     }
     try {
         const QStringList tables = Database::tableNames(kImportConnection);
         const QStringList files = MissingParadoxTables(folder, tables);
         if (files.isEmpty()) {
             Database::close(kImportConnection);
-            return;
+            return ended(ImportResult::Outcome::NothingToDo);
         }
         QStringList names;
         for (const QString& path : files)
@@ -753,27 +816,21 @@ void OfferMissingParadoxTables(const QString& folder, const Progress& progress, 
                 .arg(names.join(QStringLiteral("\r\n")));
         if (!talk.ask(question)) {
             Database::close(kImportConnection);
-            return;
+            return ended(ImportResult::Outcome::NothingToDo);
         }
         QSet<QString> taken;
         for (const QString& t : tables)
             taken.insert(t.toLower());
         // Each table goes in whole, in its own transaction, or not at all.
-        TableImporter importer(kImportConnection, progress, talk);
+        ImportResult result;
+        TableImporter importer(kImportConnection, progress, talk, result);
         importer.importFiles(files, taken);
         Database::close(kImportConnection);
-        QString text;
-        if (!importer.imported.isEmpty())
-            text += QStringLiteral("Átkerült az adatbázisba:\r\n%1\r\n\r\n")
-                        .arg(importer.imported.join(QStringLiteral("\r\n")));
-        text += importer.summary();
-        if (importer.complete())
-            talk.tellInfo(text.trimmed());
-        else
-            talk.tellWarning(text.trimmed());
+        result.outcome = ImportResult::Outcome::Done;
+        return result;
     } catch (const DbError& e) {
         Database::close(kImportConnection);
-        talk.tellError(e.message());
+        return ended(ImportResult::Outcome::Failed, e.message());
     }
 }
 

@@ -1,23 +1,23 @@
 #include "maintenance/updmain.h"
 
-#include "maintenance/codepagechoice.h"
+#include "common/folders.h"
+#include "common/messages.h"
+#include "common/settingsfile.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "common/folders.h"
 #include "engine/folderuse.h"
+#include "maintenance/codepagechoice.h"
 #include "maintenance/indexrebuild.h"
-#include "common/messages.h"
 #include "maintenance/paradoximport.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
 #include "maintenance/upgrade.h"
+#include "schema/schema.h"
 
 #include <QDir>
-#include <QPainter>
-#include <QPainterPath>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,9 +61,6 @@ Maintenance::UserTalk BoxTalk(QWidget* owner)
 {
     const QString caption = QStringLiteral("Megerősítés");
     Maintenance::UserTalk talk;
-    talk.error = [owner](const QString& text) { ShowError(text, owner); };
-    talk.warning = [owner](const QString& text) { ShowWarning(text, owner); };
-    talk.info = [owner](const QString& text) { ShowInfo(text, owner); };
     talk.confirm = [owner, caption](const QString& question) { return AskConfirm(question, caption, owner); };
     talk.confirmDefaultNo = [owner, caption](const QString& question) {
         return AskConfirmDefaultNo(question, caption, owner);
@@ -71,7 +68,51 @@ Maintenance::UserTalk BoxTalk(QWidget* owner)
     talk.codePage = [owner](const QString& tableFile, int headerCodePage) {
         return Maintenance::AskCodePage(tableFile, headerCodePage, owner);
     };
+    talk.tableTrouble = [owner](const Maintenance::TableOutcome& table) {
+        if (table.imported())
+            ShowWarning(Maintenance::TableTroubleText(table), owner);
+        else
+            ShowError(Maintenance::TableTroubleText(table), owner);
+    };
     return talk;
+}
+
+void TellUpgradeEnding(const Maintenance::UpgradeResult& result, QWidget* owner)
+{
+    using Outcome = Maintenance::UpgradeResult::Outcome;
+    if (result.outcome == Outcome::Stopped)
+        ShowError(Maintenance::UpgradeEndingText(result), owner);
+    else if (result.outcome == Outcome::Declined)
+        ShowInfo(Maintenance::UpgradeEndingText(result), owner);
+}
+
+void TellImportEnding(const Maintenance::ImportResult& result, QWidget* owner)
+{
+    using Outcome = Maintenance::ImportResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::Failed:
+    case Outcome::NothingImported:
+        ShowError(Maintenance::ImportEndingText(result), owner);
+        break;
+    case Outcome::NotKept:
+    case Outcome::TablesOnly:
+        ShowInfo(Maintenance::ImportEndingText(result), owner);
+        break;
+    case Outcome::Done:
+    case Outcome::NothingToDo:
+        break;
+    }
+}
+
+void TellOfferEnding(const Maintenance::ImportResult& result, QWidget* owner)
+{
+    using Outcome = Maintenance::ImportResult::Outcome;
+    if (result.outcome == Outcome::Failed)
+        ShowError(Maintenance::OfferEndingText(result), owner);
+    else if (result.outcome == Outcome::Done && result.complete())
+        ShowInfo(Maintenance::OfferEndingText(result), owner);
+    else if (result.outcome == Outcome::Done)
+        ShowWarning(Maintenance::OfferEndingText(result), owner);
 }
 
 QPixmap MaintenancePicture(int size)
@@ -265,7 +306,8 @@ void Tfrm_Upd_Main::CloseConnection()
 
 void Tfrm_Upd_Main::Button1Click()
 {
-    if (m_running || !OpeningSequence()) return;
+    if (m_running || !OpeningSequence())
+        return;
     m_running = true;
     const QString notDone = QStringLiteral("Az indexek újraépítése nem történt meg.");
     try {
@@ -293,20 +335,30 @@ void Tfrm_Upd_Main::Button1Click()
 
 void Tfrm_Upd_Main::Button3Click()
 {
-    if (m_running || !OpeningSequence()) return;
+    if (m_running || !OpeningSequence())
+        return;
     m_running = true;
     bool done = false;
     const QString notDone = QStringLiteral("A verzióváltás nem történt meg, az adatbázis nem változott.");
     try {
         if (TakeFolder(notDone)) {
+            bool upgrade = false;
             if (Maintenance::IsParadoxFolder(m_folder)) {
-                if (Maintenance::ImportParadoxCatalogue(m_folder, progress(), BoxTalk(this)) &&
-                    OpenConnection(Maintenance::UpgradeStoppedText()))
-                    done = Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
+                const Maintenance::ImportResult imported =
+                    Maintenance::ImportParadoxCatalogue(m_folder, progress(), BoxTalk(this));
+                TellImportEnding(imported, this);
+                upgrade = imported.done() && OpenConnection(Maintenance::UpgradeStoppedText());
             } else if (OpenConnection(notDone)) {
                 // Only a file already judged a catalogue is offered the tables it lacks.
-                Maintenance::OfferMissingParadoxTables(m_folder, progress(), BoxTalk(this));
-                done = Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
+                TellOfferEnding(Maintenance::OfferMissingParadoxTables(m_folder, progress(), BoxTalk(this)),
+                                this);
+                upgrade = true;
+            }
+            if (upgrade) {
+                const Maintenance::UpgradeResult result =
+                    Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
+                TellUpgradeEnding(result, this);
+                done = result.done();
             }
         }
     } catch (const DbError& e) {
@@ -314,7 +366,8 @@ void Tfrm_Upd_Main::Button3Click()
     }
     CloseConnection();
     m_folderUse.release();
-    if (done) ShowInfo(QStringLiteral("Verzióváltás kész"), this);
+    if (done)
+        ShowInfo(QStringLiteral("Verzióváltás kész"), this);
     ResetProgress();
     m_running = false;
 }

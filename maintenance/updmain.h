@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/folderuse.h"
+#include "maintenance/paradoximport.h"
 #include "maintenance/progress.h"
+#include "maintenance/upgrade.h"
 #include "maintenance/usertalk.h"
 
 #include <QDialog>
@@ -13,8 +15,14 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
-// The workers' talk with the user as message boxes over owner, the code page as a choice list.
+// The workers' questions as message boxes over owner, the code page as a choice list; a table's
+// troubled import is told at once.
 Maintenance::UserTalk BoxTalk(QWidget* owner);
+
+// How a worker ended, told in one message box over owner (none for a plain success).
+void TellUpgradeEnding(const Maintenance::UpgradeResult& result, QWidget* owner);
+void TellImportEnding(const Maintenance::ImportResult& result, QWidget* owner);
+void TellOfferEnding(const Maintenance::ImportResult& result, QWidget* owner);
 
 // The program's picture at the top left of its window.
 QPixmap MaintenancePicture(int size);

@@ -89,19 +89,21 @@ QString stoppedText()
                           "Verzióváltás gomb újbóli megnyomása folytatja a többit.");
 }
 
-// An upgrade that has to stop tells why and how it ended, in one box.
-bool stopped(const QString& why, const UserTalk& talk)
+UpgradeResult stopped(const QString& why)
 {
-    talk.tellError(why + QStringLiteral("\r\n\r\n") + stoppedText());
-    return false;
+    UpgradeResult result;
+    result.outcome = UpgradeResult::Outcome::Stopped;
+    result.stoppedBecause = why;
+    return result;
 }
 
 // Tables the catalogue needs that no step made: an old or imported database may lack lookup
 // tables the steps take for granted. Made with key and indexes, all in one transaction.
-bool createMissingTables(const QString& connection, const Progress& progress, const UserTalk& talk)
+UpgradeResult createMissingTables(const QString& connection, const Progress& progress)
 {
     const QStringList missing = Schema::missingTables(connection);
-    if (missing.isEmpty()) return true;
+    if (missing.isEmpty())
+        return {};
     const QString names = missing.join(QStringLiteral(", "));
     progress.show(QStringLiteral("Hiányzó táblák létrehozása: ") + names);
     try {
@@ -129,10 +131,12 @@ bool createMissingTables(const QString& connection, const Progress& progress, co
             throw;
         }
     } catch (const DbError& e) {
-        return stopped(
-            QStringLiteral("A hiányzó táblák (%1) nem hozhatók létre.\r\n").arg(names) + e.message(), talk);
+        return stopped(QStringLiteral("A hiányzó táblák (%1) nem hozhatók létre.\r\n").arg(names) +
+                       e.message());
     }
-    return true;
+    UpgradeResult result;
+    result.createdTables = missing;
+    return result;
 }
 
 // The loan history, with its indexes, as one change. A failure is left to the sweep for missing
@@ -164,7 +168,8 @@ FieldInfo konyvField(const QString& connection, const QString& name, bool* found
 {
     for (const FieldInfo& f : Database::fields(connection, konyv()))
         if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
-            if (found) *found = true;
+            if (found)
+                *found = true;
             return f;
         }
     if (found) {
@@ -174,7 +179,8 @@ FieldInfo konyvField(const QString& connection, const QString& name, bool* found
     throw DbError(QStringLiteral("A(z) %1 mező nem található a(z) %2 táblában.").arg(name, konyv()));
 }
 
-// A memo turned into text keeps 255 characters; the user decides before anything is cut.
+// A memo turned into text keeps 255 characters; the user decides before anything is cut. False when
+// the user keeps the memo.
 bool memoToText(TParadoxChange& change, const QString& field, const UserTalk& talk)
 {
     const qint64 longer = change.CountLongerThan(field, TParadoxChange::MemoToTextLength);
@@ -186,11 +192,6 @@ bool memoToText(TParadoxChange& change, const QString& field, const UserTalk& ta
                 .arg(field)
                 .arg(TParadoxChange::MemoToTextLength)
                 .arg(longer))) {
-        talk.tellInfo(
-            QStringLiteral("A konyv tábla %1 mezője az Ön kérésére változatlan maradt, egyetlen szöveg sem "
-                           "rövidült meg.\r\n")
-                .arg(field) +
-            stoppedText());
         return false;
     }
     change.ChangeFieldType(field, FieldType::String);
@@ -220,8 +221,14 @@ QString CatalogueRunningText(const QStringList& users)
         .arg(lines.join(QStringLiteral("\r\n")));
 }
 
-bool UpgradeDatabase(const QString& connection, const Progress& progress, const UserTalk& talk)
+UpgradeResult UpgradeDatabase(const QString& connection, const Progress& progress, const UserTalk& talk)
 {
+    const auto declined = [](const QString& field) {
+        UpgradeResult result;
+        result.outcome = UpgradeResult::Outcome::Declined;
+        result.keptField = field;
+        return result;
+    };
     progress.max(33);
     progress.show(QStringLiteral("Táblák létrehozása"));
     QStringList tables;
@@ -229,7 +236,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, const 
         for (const QString& t : Database::tableNames(connection))
             tables.append(t.toUpper());
     } catch (const DbError& e) {
-        return stopped(e.message(), talk);
+        return stopped(e.message());
     }
 
     // 1
@@ -242,7 +249,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, const 
         try {
             Database::exec(connection, QStringLiteral("INSERT INTO tipus (tipus_nev) VALUES ('Kotta');"));
         } catch (const DbError& e) {
-            return stopped(e.message(), talk);
+            return stopped(e.message());
         }
     }
     // 2
@@ -276,7 +283,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, const 
             change.ChangeFieldType(QStringLiteral("az"), FieldType::Integer);
         if (konyvField(connection, QStringLiteral("tartalom")).type == FieldType::Memo &&
             !memoToText(change, QStringLiteral("tartalom"), talk))
-            return false;
+            return declined(QStringLiteral("tartalom"));
 
         // 6: a konyv without lista gets it as the text the catalogue needs.
         progress.advance();
@@ -285,7 +292,7 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, const 
         if (!hasLista)
             silently(connection, QStringLiteral("ALTER TABLE konyv ADD lista CHAR(255);"));
         else if (lista.type == FieldType::Memo && !memoToText(change, QStringLiteral("lista"), talk))
-            return false;
+            return declined(QStringLiteral("lista"));
 
         // 7: numbered over the whole table in az order, in one statement rather than a post per row.
         progress.advance();
@@ -298,24 +305,42 @@ bool UpgradeDatabase(const QString& connection, const Progress& progress, const 
                                "WHERE konyv.rowid = n.rid"));
         }
     } catch (const DbError& e) {
-        return stopped(e.message(), talk);
+        return stopped(e.message());
     }
 
     // 8 to 30
     for (const FieldStep& step : kFieldSteps) {
         progress.advance();
-        if (fieldList.contains(QLatin1String(step.field))) continue;
+        if (fieldList.contains(QLatin1String(step.field)))
+            continue;
         for (const char* sql : step.statements)
-            if (sql) silently(connection, QString::fromUtf8(sql));
+            if (sql)
+                silently(connection, QString::fromUtf8(sql));
     }
     if (!tables.contains(QLatin1String("KOLCSON")))
         addLoanHistory(connection);
-    return createMissingTables(connection, progress, talk);
+    return createMissingTables(connection, progress);
 }
 
 QString UpgradeStoppedText()
 {
     return stoppedText();
+}
+
+QString UpgradeEndingText(const UpgradeResult& result)
+{
+    switch (result.outcome) {
+    case UpgradeResult::Outcome::Done:
+        return QString();
+    case UpgradeResult::Outcome::Stopped:
+        return result.stoppedBecause + QStringLiteral("\r\n\r\n") + stoppedText();
+    case UpgradeResult::Outcome::Declined:
+        return QStringLiteral("A konyv tábla %1 mezője az Ön kérésére változatlan maradt, egyetlen szöveg "
+                              "sem rövidült meg.\r\n")
+                   .arg(result.keptField) +
+               stoppedText();
+    }
+    return QString();
 }
 
 } // namespace Maintenance

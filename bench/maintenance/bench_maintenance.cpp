@@ -46,15 +46,21 @@ int main(int argc, char* argv[])
     }
     report("writing the Paradox tables (fixture)", t.elapsed(), false);
     t.start();
-    if (!Maintenance::ImportParadoxFolder(paradox, {}, BoxTalk(nullptr))) {
-        std::fprintf(stderr, "import failed: %s\n", qPrintable(messages.texts().join(QLatin1Char('\n'))));
+    const Maintenance::ImportResult imported =
+        Maintenance::ImportParadoxFolder(paradox, {}, BoxTalk(nullptr));
+    if (!imported.done()) {
+        std::fprintf(stderr, "import failed: %s\n%s\n", qPrintable(messages.texts().join(QLatin1Char('\n'))),
+                     qPrintable(Maintenance::ImportEndingText(imported)));
         return 1;
     }
     report(qPrintable(QStringLiteral("Paradox import, %1 items").arg(items)), t.elapsed(), true);
     Database::open(QStringLiteral("bench"), paradox);
     t.start();
-    Maintenance::UpgradeDatabase(QStringLiteral("bench"), {}, BoxTalk(nullptr));
+    const Maintenance::UpgradeResult upgraded =
+        Maintenance::UpgradeDatabase(QStringLiteral("bench"), {}, BoxTalk(nullptr));
     report("upgrade of the imported database", t.elapsed(), false);
+    if (!upgraded.done())
+        std::printf("message: %s\n", qPrintable(Maintenance::UpgradeEndingText(upgraded)));
     Database::close(QStringLiteral("bench"));
 
     // Index rebuild of a current database.

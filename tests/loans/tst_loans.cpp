@@ -443,7 +443,7 @@ private slots:
 
         Database::open(C, data());
         MessageRecorder boxes;
-        QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+        QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)).done());
         QVERIFY2(boxes.records.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(schemaText(C), current);
         QCOMPARE(Schema::missingTables(C), QStringList());
@@ -452,7 +452,7 @@ private slots:
 
         LendItem(C, 2, "Éva", kToday, 30);
         const QString after = schemaText(C) + loanRows();
-        QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+        QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)).done());
         QVERIFY(boxes.records.isEmpty());
         QCOMPARE(schemaText(C) + loanRows(), after);
     }

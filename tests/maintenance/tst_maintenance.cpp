@@ -290,6 +290,21 @@ bool copyFile(const QString& from, const QString& toFolder)
     return QFile::copy(from, QDir(toFolder).filePath(QFileInfo(from).fileName()));
 }
 
+// The workers run as the window runs them: the questions and the ending in message boxes.
+Maintenance::UpgradeResult upgrade(const Progress& progress = {})
+{
+    const Maintenance::UpgradeResult result = Maintenance::UpgradeDatabase(C, progress, BoxTalk(nullptr));
+    TellUpgradeEnding(result, nullptr);
+    return result;
+}
+
+Maintenance::ImportResult importFolder(const QString& folder)
+{
+    const Maintenance::ImportResult result = Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr));
+    TellImportEnding(result, nullptr);
+    return result;
+}
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -459,7 +474,7 @@ void TestMaintenance::upgradeEdgeCases()
     QFETCH(QString, expected);
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)), qPrintable(rec.texts().join('\n')));
+    QVERIFY2(upgrade().done(), qPrintable(rec.texts().join('\n')));
     QVERIFY2(rec.records.isEmpty(), qPrintable(rec.texts().join('\n')));
     QCOMPARE(scalarText(query), expected);
 }
@@ -471,7 +486,7 @@ void TestMaintenance::upgradeNumbersInAzOrderNotStorageOrder()
     for (int az : {40, 10, 30, 20})
         exec("INSERT INTO konyv (az, tipus) VALUES (:az, :t)", {{":az", az}, {":t", az / 10}});
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     QCOMPARE(
         scalarText("SELECT group_concat(az || ':' || sorszam, ',') FROM (SELECT az, sorszam FROM konyv ORDER "
                    "BY rowid)"),
@@ -482,7 +497,7 @@ void TestMaintenance::upgradeGivesTheCatalogueSchema()
 {
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
 
     // The catalogue binds konyv with exactly these types; opening fails on any other.
     Engine::Table tbl(C);
@@ -516,9 +531,9 @@ void TestMaintenance::upgradeTwiceChangesNothing()
 {
     makeOldDatabase();
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     const QString first = dump(C);
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     QCOMPARE(dump(C), first);
     QVERIFY(rec.records.isEmpty());
     QCOMPARE(scalarText("SELECT count(*) FROM tipus WHERE tipus_nev = 'Kotta'"), QStringLiteral("1"));
@@ -532,7 +547,7 @@ void TestMaintenance::upgradeCurrentDatabaseChangesNothing()
         "12.5)"));
     const QString before = dump(C);
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     QCOMPARE(dump(C), before);
     QVERIFY(rec.records.isEmpty());
 }
@@ -542,7 +557,7 @@ void TestMaintenance::upgradeProgress()
     makeOldDatabase();
     ProgressLog log;
     MessageRecorder rec;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)),
+    QVERIFY2(upgrade(log.progress()).done(),
              qPrintable(rec.texts().join('\n')));
     QCOMPARE(log.maxima, QList<int>{33});
     QCOMPARE(log.steps, 30);
@@ -553,7 +568,7 @@ void TestMaintenance::upgradeAddsMissingLista()
 {
     makeOldDatabase(false);
     MessageRecorder rec;
-    QVERIFY(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(upgrade().done());
     QVERIFY(rec.records.isEmpty());
     bool found = false;
     for (const FieldInfo& f : Database::fields(C, "konyv"))
@@ -574,7 +589,7 @@ void TestMaintenance::upgradeStopsWhenTipusInsertFails()
     sql.removeIf([](const QString& s) { return s.contains("CREATE TABLE tipus"); });
     makeDatabase(sql << konyvSql(newerFields(), {{"az", "AUTOINC"}}));
     MessageRecorder rec;
-    QVERIFY(!Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    QVERIFY(!upgrade().done());
     QCOMPARE(rec.count(MsgKind::Error), 1);
     QCOMPARE(rec.records.size(), 1);
     QVERIFY2(rec.records[0].text.contains("tipus"), qPrintable(rec.records[0].text));
@@ -588,8 +603,14 @@ void TestMaintenance::upgradeStopsWithoutAz()
 {
     makeDatabase(lookupTables() << konyvSql(QStringList{"az"} + newerFields(), {}, false));
     MessageRecorder rec;
-    QVERIFY(!Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)));
+    // The worker only returns why it stopped; the one box comes from the window's telling.
+    const Maintenance::UpgradeResult result = Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr));
+    QVERIFY(rec.records.isEmpty());
+    QCOMPARE(int(result.outcome), int(Maintenance::UpgradeResult::Outcome::Stopped));
+    QCOMPARE(result.stoppedBecause, QStringLiteral("A(z) az mező nem található a(z) konyv táblában."));
+    TellUpgradeEnding(result, nullptr);
     QCOMPARE(rec.records.size(), 1);
+    QCOMPARE(rec.records[0].kind, MsgKind::Error);
     QVERIFY(rec.records[0].text.startsWith("A(z) az mező nem található a(z) konyv táblában.\r\n"));
     QVERIFY(Database::hasTable(C, "polc"));
     for (const FieldInfo& f : Database::fields(C, "konyv"))
@@ -611,7 +632,19 @@ void TestMaintenance::upgradeLongMemoAsksFirst()
     exec(QStringLiteral("UPDATE konyv SET tartalom = :t WHERE az = 2"), {{":t", longText}});
     MessageRecorder rec;
     rec.answers = {answer};
-    QCOMPARE(Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr)), answer);
+    const Maintenance::UpgradeResult result = Maintenance::UpgradeDatabase(C, {}, BoxTalk(nullptr));
+    // Only the question is the worker's; keeping the memo is an ending the window tells.
+    QCOMPARE(rec.records.size(), 1);
+    QCOMPARE(result.done(), answer);
+    QCOMPARE(result.keptField, answer ? QString() : QStringLiteral("tartalom"));
+    TellUpgradeEnding(result, nullptr);
+    QCOMPARE(rec.records.size(), answer ? 1 : 2);
+    if (!answer) {
+        QCOMPARE(rec.records[1].kind, MsgKind::Info);
+        QVERIFY2(rec.records[1].text.contains("tartalom mezője az Ön kérésére változatlan maradt"),
+                 qPrintable(rec.records[1].text));
+        QVERIFY(rec.records[1].text.endsWith(Maintenance::UpgradeStoppedText()));
+    }
     QCOMPARE(rec.count(MsgKind::Confirm), 1);
     QVERIFY2(rec.records[0].text.contains("1 tétel"), qPrintable(rec.records[0].text));
     QVERIFY(rec.records[0].text.contains("tartalom"));
@@ -1011,7 +1044,7 @@ void TestMaintenance::importSharedFixtures()
         return answer;
     });
     MessageRecorder rec;
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(importFolder(folder).done());
     QCOMPARE(asked, questions);
     QCOMPARE(rec.count(MsgKind::Error), 0);
     QVERIFY2(rec.count(MsgKind::Confirm) == (complete ? 0 : 1), qPrintable(rec.texts().join('\n')));
@@ -1072,7 +1105,18 @@ void TestMaintenance::importBadInput()
 
     MessageRecorder rec;
     rec.answers = {keep};
-    QCOMPARE(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)), keep);
+    const Maintenance::ImportResult result = Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr));
+    // The worker tells the table's trouble and asks; how it ended is returned and told after.
+    QCOMPARE(rec.records.size(), 2);
+    QCOMPARE(result.imported,
+             kind == "nomemo" ? QStringList({"CUSTOMER.DB", "ORDERS.DB"}) : QStringList{"ORDERS.DB"});
+    QCOMPARE(result.notImported, kind == "nomemo" ? QStringList() : QStringList{"CUSTOMER.DB"});
+    QCOMPARE(result.incomplete, kind == "nomemo" ? QStringList{"CUSTOMER.DB"} : QStringList());
+    QCOMPARE(int(result.outcome),
+             int(keep ? Maintenance::ImportResult::Outcome::Done : Maintenance::ImportResult::Outcome::NotKept));
+    TellImportEnding(result, nullptr);
+    QCOMPARE(rec.records.size(), keep ? 2 : 3);
+    QCOMPARE(result.done(), keep);
     const MsgKind reported = kind == "nomemo" ? MsgKind::Warning : MsgKind::Error;
     QCOMPARE(textsOf(rec, reported).size(), 1);
     const QString text = textsOf(rec, reported).first();
@@ -1102,7 +1146,7 @@ void TestMaintenance::importNothingReadableKeepsNothing()
     f.write("nem tábla");
     f.close();
     MessageRecorder rec;
-    QVERIFY(!Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(!importFolder(folder).done());
     QCOMPARE(rec.count(MsgKind::Error), 2);
     QVERIFY(rec.records[0].text.contains("konyv.db"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"konyv.db"});
@@ -1121,7 +1165,7 @@ void TestMaintenance::importCodePageCancelled()
         return 0;
     });
     MessageRecorder rec;
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(importFolder(folder).done());
     QCOMPARE(askedFor, QStringLiteral("ROMAN8.db:0"));
     QCOMPARE(rec.count(MsgKind::Error), 1);
     QVERIFY(rec.records[0].text.contains("ROMAN8.db"));
@@ -1478,7 +1522,12 @@ void TestMaintenance::upgradeCreatesMissingTables()
         for (const QFileInfo& fi : QDir(QStringLiteral(LEROVANI_OLDCATALOG_DATA)).entryInfoList(QDir::Files))
             QVERIFY(copyFile(fi.absoluteFilePath(), folder));
         MessageRecorder quiet;
-        QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+        const Maintenance::ImportResult imported = importFolder(folder);
+        QVERIFY(imported.done());
+        QVERIFY(imported.complete());
+        QVERIFY2(imported.imported.contains("konyv.DB", Qt::CaseInsensitive),
+                 qPrintable(imported.imported.join(' ')));
+        QCOMPARE(imported.imported.size(), int(Maintenance::ParadoxTableFiles(folder).size()));
         Database::open(C, folder);
 #endif
     }
@@ -1487,9 +1536,11 @@ void TestMaintenance::upgradeCreatesMissingTables()
         QVERIFY2(!Database::hasTable(C, t), qPrintable(t));
     MessageRecorder rec;
     ProgressLog log;
-    QVERIFY2(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)),
-             qPrintable(rec.texts().join('\n')));
+    const Maintenance::UpgradeResult result = upgrade(log.progress());
+    QVERIFY2(result.done(), qPrintable(rec.texts().join('\n')));
     QCOMPARE(Schema::missingTables(C), QStringList());
+    for (const QString& t : missing)
+        QVERIFY2(result.createdTables.contains(t), qPrintable(result.createdTables.join(' ')));
     const QString status = log.statuses.last();
     QVERIFY2(status.startsWith("Hiányzó táblák létrehozása: "), qPrintable(status));
     for (const QString& t : missing) {
@@ -1500,7 +1551,9 @@ void TestMaintenance::upgradeCreatesMissingTables()
     // What the catalogue's lists run now answers instead of failing.
     QCOMPARE(scalarText("SELECT count(*) FROM targykor WHERE tip = 1"), QStringLiteral("0"));
     const int steps = log.statuses.size();
-    QVERIFY(Maintenance::UpgradeDatabase(C, log.progress(), BoxTalk(nullptr)));
+    const Maintenance::UpgradeResult again = upgrade(log.progress());
+    QVERIFY(again.done());
+    QCOMPARE(again.createdTables, QStringList());
     QVERIFY(!log.statuses.mid(steps).join('|').contains("Hiányzó"));
 }
 

@@ -1211,6 +1211,14 @@ QVariant scalar(const QString& sql)
     return q.value(0);
 }
 
+// The import run as the window runs it: the questions and the ending in message boxes.
+Maintenance::ImportResult importFolder(const QString& folder)
+{
+    const Maintenance::ImportResult result = Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr));
+    TellImportEnding(result, nullptr);
+    return result;
+}
+
 QStringList textsOfKind(const MessageRecorder& rec, MsgKind kind)
 {
     QStringList out;
@@ -1275,9 +1283,18 @@ void TestParadox::everyTableFileNamed()
 
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    const Maintenance::ImportResult result = importFolder(folder);
+    QVERIFY(result.done());
     const QStringList errors = textsOfKind(rec, MsgKind::Error);
     QCOMPARE(errors.size(), 2);
+    // Each table left out is returned with its reason, as the box told it.
+    QCOMPARE(result.notImported.size(), 2);
+    QCOMPARE(result.tables.size(), 3);
+    QStringList told;
+    for (const Maintenance::TableOutcome& t : result.tables)
+        if (!t.imported())
+            told.append(Maintenance::TableTroubleText(t));
+    QCOMPARE(told, errors);
     QVERIFY2(errors.join(QString()).contains(QLatin1String("KIADO.DB")), qPrintable(errors.join('\n')));
     QVERIFY2(errors.join(QString()).contains(QLatin1String("RZS.DB")), qPrintable(errors.join('\n')));
     const QStringList report = textsOfKind(rec, MsgKind::Confirm);
@@ -1334,7 +1351,7 @@ void TestParadox::outOfRangeDatesOfFixture()
     QVERIFY(copyInto(fixture(QStringLiteral("pxlib/TypSammlung.MB")), folder));
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    QVERIFY(importFolder(folder).done());
     const QString warnings = textsOfKind(rec, MsgKind::Warning).join(QLatin1Char('\n'));
     QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum” mezőjében")), qPrintable(warnings));
     QVERIFY2(warnings.contains(QStringLiteral("3. rekordjának „Datum/Zeit” mezőjében")),
@@ -1376,7 +1393,10 @@ void TestParadox::takenKeysRenumbered()
              qPrintable(error));
     MessageRecorder rec;
     rec.answers = {true};
-    QVERIFY(Maintenance::ImportParadoxFolder(folder, {}, BoxTalk(nullptr)));
+    const Maintenance::ImportResult result = importFolder(folder);
+    QVERIFY(result.done());
+    QCOMPARE(result.renumbered.size(), 1);
+    QVERIFY(result.incomplete.isEmpty());
     QCOMPARE(rec.count(MsgKind::Error), 0);
     const QStringList report = textsOfKind(rec, MsgKind::Confirm);
     QCOMPARE(report.size(), 1);
