@@ -140,7 +140,7 @@ UpgradeResult createMissingTables(const QString& connection, const Progress& pro
 }
 
 // The loan history, with its indexes, as one change. A failure is left to the sweep for missing
-// tables that follows, which tells the user.
+// tables that follows, which then stops the upgrade with its reason.
 void addLoanHistory(const QString& connection)
 {
     const Schema::TableDef& t = *Schema::table(QStringLiteral("kolcson"));
