@@ -1,4 +1,6 @@
 #include "catalog/ui/beall.h"
+#include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
 #include "catalog/masterdata/choosers.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
@@ -42,65 +44,6 @@
 namespace {
 
 const QString kConn = QStringLiteral("Lerovani");
-
-// Acts inside a modal window as soon as the window with that objectName is up. A failed check
-// inside closes what is still open, so the test ends instead of waiting for a human.
-class ModalWatcher : public QObject
-{
-public:
-    ModalWatcher(const QString& name, std::function<void(QWidget*)> fn) : m_name(name), m_fn(std::move(fn))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::poll);
-        m_timer.start(5);
-        m_clock.start();
-    }
-
-private:
-    void poll()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == m_name && w->isVisible()) {
-            m_timer.stop();
-            w->activateWindow();
-            (void)QTest::qWaitForWindowActive(w, 1000);
-            const auto fn = m_fn;
-            fn(w);
-            if (QTest::currentTestFailed()) CloseAllModals();
-            deleteLater();
-            return;
-        }
-        if (m_clock.elapsed() > 10000) {
-            m_timer.stop();
-            CloseAllModals();
-            deleteLater();
-            QFAIL(qPrintable(QStringLiteral("%1 did not open").arg(m_name)));
-        }
-    }
-
-    QString m_name;
-    std::function<void(QWidget*)> m_fn;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-};
-
-QList<QPointer<ModalWatcher>>& watchers()
-{
-    static QList<QPointer<ModalWatcher>> list;
-    return list;
-}
-
-void whenShown(const QString& name, std::function<void(QWidget*)> fn)
-{
-    watchers().append(new ModalWatcher(name, std::move(fn)));
-}
-
-// A watcher whose window never came (rightly so, in some tests) must not act in the next test.
-void dropWatchers()
-{
-    for (const QPointer<ModalWatcher>& w : watchers())
-        delete w.data();
-    watchers().clear();
-}
 
 template <typename T> T* child(QWidget* w, const QString& name)
 {
@@ -330,7 +273,7 @@ private slots:
     void isbnConversionFromMenu();
 
 private:
-    QTemporaryDir m_home;
+    TemporaryHome m_home;
 };
 
 void tst_Editors::initTestCase()
@@ -338,10 +281,7 @@ void tst_Editors::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_home.isValid());
     // Window positions go to a settings file of our own.
-    QFile ini(m_home.path() + QStringLiteral("/Lerovani.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.close();
-    SetExeDirForTests(m_home.path());
+    QVERIFY(!m_home.useAsPortableProgramFolder().isEmpty());
 }
 
 void tst_Editors::init()
@@ -354,7 +294,7 @@ void tst_Editors::cleanup()
 {
     setChooserHook({});
     CloseAllModals();
-    dropWatchers();
+    StopWatching();
 }
 
 // One row per editor, written out by hand (not taken from the editors' own table): window, labels in tab

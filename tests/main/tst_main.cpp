@@ -101,7 +101,7 @@ private slots:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
-        SetExeDirForTests(m_home->path() + "/bin");
+        m_home->useAsProgramFolder("bin");
         Beall = TBeall();
     }
 

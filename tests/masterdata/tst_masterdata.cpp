@@ -1,4 +1,5 @@
 #include "catalog/ui/beall.h"
+#include "tests/support/testhome.h"
 #include "catalog/masterdata/choosers.h"
 #include "catalog/masterdata/lookupmerge.h"
 #include "tests/support/modalwatch.h"
@@ -173,7 +174,7 @@ private:
     void inList(const TorzsMember& m, int tip, const QString& at,
                 const std::function<void(TorzsListWindow*)>& fn);
 
-    QTemporaryDir m_dir;
+    TemporaryHome m_dir;
     int m_dbNo = 0;
 };
 
@@ -182,11 +183,8 @@ void TestMasterData::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     // The settings file lives beside the "program", in the temporary folder.
-    SetExeDirForTests(m_dir.path());
     SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
-    QFile ini(m_dir.filePath(QStringLiteral("Lerovani.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.close();
+    QVERIFY(!m_dir.useAsPortableProgramFolder().isEmpty());
     QCOMPARE(IniFileName(), m_dir.filePath(QStringLiteral("Lerovani.ini")));
 }
 

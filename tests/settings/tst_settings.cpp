@@ -1,4 +1,5 @@
 #include "catalog/settings/backup.h"
+#include "tests/support/testhome.h"
 #include "catalog/settings/backupwindow.h"
 #include "catalog/ui/beall.h"
 #include "catalog/settings/beallit.h"
@@ -155,7 +156,7 @@ private:
     QString newFolder();
     void openTbl();
 
-    QTemporaryDir m_dir;
+    TemporaryHome m_dir;
     int m_no = 0;
     QString m_folder;
     std::unique_ptr<Engine::Table> m_tbl;
@@ -165,9 +166,8 @@ void TestSettings::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    SetExeDirForTests(m_dir.path());
     SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
-    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("Lerovani.ini")), QByteArray()));
+    QVERIFY(!m_dir.useAsPortableProgramFolder().isEmpty());
     QCOMPARE(HomeDir(), m_dir.path());
     int code = -1;
     run(QStringLiteral("unzip"), {QStringLiteral("-v")}, &code);
