@@ -1,15 +1,15 @@
+#include "catalog/editors/editors.h"
 #include "catalog/ui/beall.h"
-#include "tests/support/modalwatch.h"
-#include "tests/support/testhome.h"
-#include "catalog/masterdata/choosers.h"
+#include "common/folders.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "catalog/editors/editors.h"
-#include "common/folders.h"
-#include "tests/support/messagerecorder.h"
-#include "tests/support/closemodals.h"
-#include "schema/schema.h"
 #include "engine/table.h"
+#include "schema/schema.h"
+#include "tests/support/chooseranswer.h"
+#include "tests/support/closemodals.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -81,8 +81,14 @@ void addMaster(const QString& table, const QString& name, int tip)
     }
 }
 
+// The key of the row called name in group tip (-1: a list without groups).
 int keyOf(const QString& table, const QString& name, int tip)
 {
+    if (tip < 0)
+        return Engine::Database::scalar(
+                   kConn, QStringLiteral("SELECT %1 FROM %1 WHERE %1_nev = :n ORDER BY %1").arg(table), -1,
+                   {{QStringLiteral("n"), name}})
+            .toInt();
     return Engine::Database::scalar(
                kConn,
                QStringLiteral("SELECT %1 FROM %1 WHERE %1_nev = :n AND tip = :t ORDER BY %1").arg(table), -1,
@@ -195,30 +201,23 @@ void typeInto(QWidget* w, const QString& text)
     keyText(w, text);
 }
 
-struct ChooserCall
-{
-    QString table;
-    int start;
-    int tip;
-    QString caption;
-};
-
-// Records every chooser call and answers like a user who picks a row.
+// Records how every chooser list opened and answers like a user who picks a row: the next of
+// answers (a key or the text of the list's search field), Bezár when none is left.
 class ChooserAnswerer
 {
 public:
     ChooserAnswerer()
     {
-        setChooserHook([this](const QString& table, int start, int tip,
-                              const QString& caption) -> std::optional<std::pair<QVariant, QString>> {
-            calls.append({table, start, tip, caption});
-            if (answers.isEmpty()) return std::nullopt;
-            return answers.takeFirst();
+        AnswerChoosers(m_answers, [this](const ChooserOpening& opening, TorzsListWindow&) {
+            calls.append(opening);
+            return answers.isEmpty() ? std::nullopt : answers.takeFirst();
         });
     }
-    ~ChooserAnswerer() { setChooserHook({}); }
-    QList<ChooserCall> calls;
-    QList<std::optional<std::pair<QVariant, QString>>> answers;
+    QList<ChooserOpening> calls;
+    QList<std::optional<QVariant>> answers;
+
+private:
+    ModalAnswers m_answers;
 };
 
 class UrlCatcher : public QObject
@@ -292,7 +291,6 @@ void tst_Editors::init()
 
 void tst_Editors::cleanup()
 {
-    setChooserHook({});
     CloseAllModals();
     StopWatching();
 }
@@ -505,6 +503,15 @@ void tst_Editors::editorsByKind()
         QCOMPARE(polcon->testAttribute(Qt::WA_TransparentForMouseEvents), !polconWritable);
         QCOMPARE(polcon->focusPolicy() == Qt::NoFocus, !polconWritable);
 
+        // The rows the choosers pick, put in once the lists above are filled.
+        for (const char* t : {"kiado", "targykor", "mufaj", "prgtipus", "minoseg", "szerzo"})
+            for (int g : groups)
+                addMaster(QString::fromLatin1(t), QStringLiteral("Választott"), g);
+        addMaster(QStringLiteral("polc"), QStringLiteral("Választott"), -1);
+        addMaster(QStringLiteral("sorozat"), QStringLiteral("Választott"), -1);
+        Engine::Database::exec(
+            kConn, QStringLiteral("INSERT INTO szakjel (szakjel, szakjel_nev) VALUES ('X-1', 'leírás')"));
+
         // Buttons: the chooser each one opens, what it writes, where the focus goes.
         for (const QString& b : buttons.split(u'|')) {
             const QString name = b.section(u'=', 0, 0);
@@ -518,9 +525,9 @@ void tst_Editors::editorsByKind()
             child<QWidget>(w, QStringLiteral("DBEdit1"))->setFocus();
             chooser.calls.clear();
             if (table == QLatin1String("szakjel"))
-                chooser.answers = {std::make_pair(QVariant(QStringLiteral("X-1")), QStringLiteral("leírás"))};
+                chooser.answers = {QVariant(QStringLiteral("X-1"))};
             else
-                chooser.answers = {std::make_pair(QVariant(7), QStringLiteral("Választott"))};
+                chooser.answers = {QVariant(QStringLiteral("Választott"))};
             btn->click();
             QApplication::processEvents();
             if (table == QLatin1String("clear")) {
@@ -528,20 +535,20 @@ void tst_Editors::editorsByKind()
                 QCOMPARE(fx.tbl.value(target).toString(), QString());
             } else {
                 QCOMPARE(chooser.calls.size(), 1);
-                const ChooserCall& c = chooser.calls.first();
+                const ChooserOpening& c = chooser.calls.first();
                 QCOMPARE(c.table, table);
                 QCOMPARE(c.tip, call.section(u':', 1, 1).toInt());
                 if (table == QLatin1String("szakjel")) {
                     QCOMPARE(fx.tbl.value(target).toString(), QStringLiteral("X-1"));
                 } else if (table == QLatin1String("szerzo")) {
-                    QCOMPARE(c.start, -1);
+                    QVERIFY(c.atFirstRow); // no start row
                     QCOMPARE(c.caption, call.section(u':', 2));
                     QVERIFY2(fx.tbl.value(target).toString().endsWith(QStringLiteral("Választott")),
                              qPrintable(fx.tbl.value(target).toString()));
                 } else {
-                    QCOMPARE(c.start, 0); // the item's key; a new item has none
+                    QVERIFY(c.atFirstRow); // at the item's key; a new item has none
                     QCOMPARE(c.caption, call.section(u':', 2));
-                    QCOMPARE(fx.tbl.value(target).toInt(), 7);
+                    QCOMPARE(fx.tbl.value(target).toInt(), keyOf(table, QStringLiteral("Választott"), c.tip));
                     QCOMPARE(fx.tbl.value(target + QStringLiteral("_nev")).toString(),
                              QStringLiteral("Választott"));
                 }
@@ -735,14 +742,16 @@ void tst_Editors::cancelEditLeavesItem()
 void tst_Editors::authorAppend()
 {
     Fixture fx;
+    addMaster(QStringLiteral("szerzo"), QStringLiteral("Gárdonyi Géza"), 1);
+    addMaster(QStringLiteral("szerzo"), QStringLiteral("Nagy Béla"), 1);
     ChooserAnswerer chooser;
     whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
         auto* authors = child<QLineEdit>(w, QStringLiteral("DBEdit2"));
         auto* btn = child<QPushButton>(w, QStringLiteral("btnSzerzo"));
-        chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Gárdonyi Géza"))};
+        chooser.answers = {QVariant(QStringLiteral("Gárdonyi Géza"))};
         btn->click();
         QCOMPARE(authors->text(), QStringLiteral("Gárdonyi Géza")); // no leading comma
-        chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Gárdonyi Géza"))};
+        chooser.answers = {QVariant(QStringLiteral("Gárdonyi Géza"))};
         btn->click();
         QCOMPARE(authors->text(), QStringLiteral("Gárdonyi Géza, Gárdonyi Géza"));
         chooser.answers = {std::nullopt}; // Bezár
@@ -752,7 +761,7 @@ void tst_Editors::authorAppend()
         // A name typed a moment ago is kept in front of the chosen one.
         auto* editors = child<QLineEdit>(w, QStringLiteral("DBEdit15"));
         typeInto(editors, QStringLiteral("Kiss Anna"));
-        chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Nagy Béla"))};
+        chooser.answers = {QVariant(QStringLiteral("Nagy Béla"))};
         child<QPushButton>(w, QStringLiteral("BitBtn2"))->click();
         QCOMPARE(editors->text(), QStringLiteral("Kiss Anna, Nagy Béla"));
         QCOMPARE(focusName(), QStringLiteral("DBEdit13"));
@@ -763,7 +772,7 @@ void tst_Editors::authorAppend()
     QCOMPARE(fx.stored(az, QStringLiteral("szerzo")).toString(),
              QStringLiteral("Gárdonyi Géza, Gárdonyi Géza"));
     QCOMPARE(fx.stored(az, QStringLiteral("szerkeszto")).toString(), QStringLiteral("Kiss Anna, Nagy Béla"));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM szerzo")), 0); // the author list stores nothing
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM szerzo")), 2); // the author list stores nothing
 }
 
 void tst_Editors::enterAndArrowNavigation()
@@ -907,7 +916,8 @@ void tst_Editors::decimalCommaInPrice()
     QVERIFY(az > 0);
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(fx.stored(az, QStringLiteral("ar")).toDouble(), 1234.5);
-    QCOMPARE(fx.stored(az, QStringLiteral("ar")).toString(), QStringLiteral("1234.5")); // the file keeps its own form
+    QCOMPARE(fx.stored(az, QStringLiteral("ar")).toString(),
+             QStringLiteral("1234.5")); // the file keeps its own form
 
     // Shown back with the comma, and saving it unchanged keeps the number.
     QString shown;
@@ -1324,8 +1334,9 @@ void tst_Editors::authorAppendPastSize()
 
     MessageRecorder boxes;
     boxes.answers = {answer};
+    addMaster(QStringLiteral("szerzo"), QStringLiteral("Gárdonyi Géza"), 1);
     ChooserAnswerer chooser;
-    chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Gárdonyi Géza"))};
+    chooser.answers = {QVariant(QStringLiteral("Gárdonyi Géza"))};
     QString shown;
     whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
         child<QPushButton>(w, QStringLiteral("btnSzerzo"))->click();
