@@ -581,8 +581,8 @@ void TestSqlWindow::saveFile()
 void TestSqlWindow::entryShowsModally()
 {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* w = qobject_cast<Tfrm_SQL*>(QApplication::activeModalWidget());
+    whenShown(QStringLiteral("frm_SQL"), [&](QDialog* d) {
+        auto* w = qobject_cast<Tfrm_SQL*>(d);
         QVERIFY(w);
         seen = true;
         QCOMPARE(w->objectName(), QStringLiteral("frm_SQL"));

@@ -502,18 +502,12 @@ void TestSettings::progressCancelStops()
     const QString archive = m_dir.filePath(QStringLiteral("megszakitott%1.zip").arg(m_no));
     dialogs.answers = {archive};
     bool pressed = false;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&pressed, timer] {
-        auto* bar = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!bar || bar->objectName() != QLatin1String("frm_Mentes") || !bar->isVisible()) return;
-        timer->stop();
+    whenShown(QStringLiteral("frm_Mentes"), [&pressed](QDialog* bar) {
         pressed = true;
         QTest::mouseClick(bar->findChild<QPushButton*>(), Qt::LeftButton);
     });
-    timer->start(5);
     Calls calls;
     BackupDatabase(calls.context(m_folder));
-    delete timer;
     QVERIFY(pressed);
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(calls.order, (QStringList{QStringLiteral("close"), QStringLiteral("reopen")}));
