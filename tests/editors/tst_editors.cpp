@@ -772,7 +772,8 @@ void tst_Editors::authorAppend()
     QCOMPARE(fx.stored(az, QStringLiteral("szerzo")).toString(),
              QStringLiteral("Gárdonyi Géza, Gárdonyi Géza"));
     QCOMPARE(fx.stored(az, QStringLiteral("szerkeszto")).toString(), QStringLiteral("Kiss Anna, Nagy Béla"));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM szerzo")), 2); // the author list stores nothing
+    // The author list stores nothing: only the two rows put in above.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM szerzo")), 2);
 }
 
 void tst_Editors::enterAndArrowNavigation()

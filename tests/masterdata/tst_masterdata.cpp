@@ -243,7 +243,8 @@ int TestMasterData::addItem(const TorzsMember& m, const QVariant& key, const QSt
                                    ":k, :c)")
                         .arg(m.itemKeyField, m.itemCopyField);
     QVariantMap params{{QStringLiteral(":az"), az}, {QStringLiteral(":k"), key}};
-    if (!keyIsCopy) params.insert(QStringLiteral(":c"), copy);
+    if (!keyIsCopy)
+        params.insert(QStringLiteral(":c"), copy);
     Engine::Database::exec(CatalogConnection(), sql, params);
     return az;
 }
@@ -369,7 +370,8 @@ void TestMasterData::sharedLayout()
         QStringList expectedMenu =
             kereso ? QStringList{"Új sor", "Szerkeszt", "Sor törlése", "-", "Kereső", "-", "Elfogad", "Bezár"}
                    : QStringList{"Új sor", "Szerkeszt", "Sor törlése", "-", "Elfogad", "Bezár"};
-        if (kind != TorzsKind::Szerzo) expectedMenu.insert(3, QStringLiteral("Összevonás"));
+        if (kind != TorzsKind::Szerzo)
+            expectedMenu.insert(3, QStringLiteral("Összevonás"));
         QCOMPARE(menuTexts(menu), expectedMenu);
         QAction* elfogad = w->findChild<QAction*>(QStringLiteral("aElfogad"));
         QVERIFY(elfogad && elfogad->isVisible() && elfogad->isEnabled());
@@ -1127,7 +1129,8 @@ void TestMasterData::renameCarriesToItems()
     // The row is renamed whatever the answer.
     const QString stored = m.isSzakjel() && field == QLatin1String("DBEdit1") ? m.keyField : m.nameField;
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(m.table, stored, typed)), 1);
-    if (!withItems) return;
+    if (!withItems)
+        return;
     for (int az : users) {
         const QString use = itemUse(m, az);
         // Keys stay, except a classification code, which is its own copy.

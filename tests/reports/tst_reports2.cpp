@@ -126,8 +126,10 @@ struct GroupingAnswer
                               .arg(o.table, o.atFirstRow ? QStringLiteral("-1") : o.current.toString())
                               .arg(o.tip)
                               .arg(o.caption);
-                if (chosen < 0) return std::nullopt;
-                if (chosen == 0) return QVariant();
+                if (chosen < 0)
+                    return std::nullopt;
+                if (chosen == 0)
+                    return QVariant();
                 return QVariant(chosen);
             });
     }

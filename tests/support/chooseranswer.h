@@ -44,7 +44,8 @@ inline void AnswerChoosers(ModalAnswers& answers, ChooserPick pick)
                                m.partitioned ? list.listCaption() : QString()};
         list.Tbl->first();
         opening.atFirstRow = list.currentKey() == opening.current;
-        if (!opening.atFirstRow) list.Tbl->locate(m.keyField, opening.current);
+        if (!opening.atFirstRow)
+            list.Tbl->locate(m.keyField, opening.current);
         const std::optional<QVariant> row = pick(opening, list);
         const QString command = row ? QStringLiteral("aElfogad") : QStringLiteral("aBezar");
         const bool byKey = row && row->typeId() == QMetaType::Int;

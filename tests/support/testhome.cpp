@@ -14,7 +14,8 @@ TemporaryHome::TemporaryHome()
 
 TemporaryHome::~TemporaryHome()
 {
-    if (m_programFolder) SetExeDirForTests(QString());
+    if (m_programFolder)
+        SetExeDirForTests(QString());
 }
 
 QString TemporaryHome::useAsProgramFolder(const QString& relative)
@@ -29,7 +30,8 @@ QString TemporaryHome::useAsPortableProgramFolder(const QString& relative)
 {
     const QString folder = useAsProgramFolder(relative);
     QFile ini(folder + QStringLiteral("/Lerovani.ini"));
-    if (!QDir().mkpath(folder) || !ini.open(QIODevice::WriteOnly)) return QString();
+    if (!QDir().mkpath(folder) || !ini.open(QIODevice::WriteOnly))
+        return QString();
     return folder;
 }
 
