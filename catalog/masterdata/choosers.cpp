@@ -12,22 +12,11 @@
 
 namespace {
 
-ChooserHook& chooserHook()
-{
-    static ChooserHook hook;
-    return hook;
-}
-
 using Choice = std::optional<std::pair<QVariant, QString>>;
 
 Choice runChooser(TorzsKind kind, const QVariant& start, int tip, const QString& caption, QWidget* parent)
 {
     const TorzsMember& m = TorzsMemberOf(kind);
-    if (chooserHook()) {
-        if (m.isSzakjel()) return chooserHook()(m.table, -1, -1, start.toString());
-        return chooserHook()(m.table, start.toInt(), m.partitioned ? tip : -1,
-                             m.partitioned ? caption : QString());
-    }
     std::unique_ptr<TorzsListWindow> w(m.createList(parent));
     Choice result;
     try {
@@ -55,11 +44,6 @@ int chooseKey(TorzsKind kind, int start, int tip, const QString& caption, QStrin
 }
 
 } // namespace
-
-void setChooserHook(ChooserHook hook)
-{
-    chooserHook() = std::move(hook);
-}
 
 QString ChooseSzerzo(int start, int tip, const QString& caption, QWidget* parent)
 {

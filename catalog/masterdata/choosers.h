@@ -41,17 +41,3 @@ QString AskMasterLines(QWidget* parent = nullptr);
 // hands it the text; when it refuses, the window stays open with the text (as save left it).
 using MasterLinesSave = std::function<bool(QString& text)>;
 QString AskMasterLines(const QString& initialText, QWidget* parent, const MasterLinesSave& save = {});
-
-// Tests answer the choosers without windows. While a hook is set, every Choose function calls it
-// instead of showing its list and returns what it returns: a value is (key, name), nullopt means
-// "left with Bezár".
-//   table          the master table: "szerzo", "kiado", "targykor", "mufaj", "prgtipus", "minoseg",
-//                  "sorozat", "polc" or "szakjel"
-//   start_or_code  the start key; -1 for "szakjel", whose start code comes in caption instead
-//   tip            the group; -1 for the lists without groups (sorozat, polc, szakjel)
-//   caption        the caller's caption; empty for sorozat and polc; the start code for szakjel
-// The key is read with toInt() (ChooseSzerzo ignores it and returns the name), for "szakjel" with
-// toString() as the code. An empty function brings the windows back.
-using ChooserHook = std::function<std::optional<std::pair<QVariant, QString>>(
-    const QString& table, int start_or_code, int tip, const QString& caption)>;
-void setChooserHook(ChooserHook hook);

@@ -1,13 +1,15 @@
+#include "catalog/editors/editors.h"
 #include "catalog/ui/beall.h"
-#include "catalog/masterdata/choosers.h"
+#include "common/folders.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "catalog/editors/editors.h"
-#include "common/folders.h"
-#include "tests/support/messagerecorder.h"
-#include "tests/support/closemodals.h"
-#include "schema/schema.h"
 #include "engine/table.h"
+#include "schema/schema.h"
+#include "tests/support/chooseranswer.h"
+#include "tests/support/closemodals.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -42,65 +44,6 @@
 namespace {
 
 const QString kConn = QStringLiteral("Lerovani");
-
-// Acts inside a modal window as soon as the window with that objectName is up. A failed check
-// inside closes what is still open, so the test ends instead of waiting for a human.
-class ModalWatcher : public QObject
-{
-public:
-    ModalWatcher(const QString& name, std::function<void(QWidget*)> fn) : m_name(name), m_fn(std::move(fn))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::poll);
-        m_timer.start(5);
-        m_clock.start();
-    }
-
-private:
-    void poll()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == m_name && w->isVisible()) {
-            m_timer.stop();
-            w->activateWindow();
-            (void)QTest::qWaitForWindowActive(w, 1000);
-            const auto fn = m_fn;
-            fn(w);
-            if (QTest::currentTestFailed()) CloseAllModals();
-            deleteLater();
-            return;
-        }
-        if (m_clock.elapsed() > 10000) {
-            m_timer.stop();
-            CloseAllModals();
-            deleteLater();
-            QFAIL(qPrintable(QStringLiteral("%1 did not open").arg(m_name)));
-        }
-    }
-
-    QString m_name;
-    std::function<void(QWidget*)> m_fn;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-};
-
-QList<QPointer<ModalWatcher>>& watchers()
-{
-    static QList<QPointer<ModalWatcher>> list;
-    return list;
-}
-
-void whenShown(const QString& name, std::function<void(QWidget*)> fn)
-{
-    watchers().append(new ModalWatcher(name, std::move(fn)));
-}
-
-// A watcher whose window never came (rightly so, in some tests) must not act in the next test.
-void dropWatchers()
-{
-    for (const QPointer<ModalWatcher>& w : watchers())
-        delete w.data();
-    watchers().clear();
-}
 
 template <typename T> T* child(QWidget* w, const QString& name)
 {
@@ -138,8 +81,14 @@ void addMaster(const QString& table, const QString& name, int tip)
     }
 }
 
+// The key of the row called name in group tip (-1: a list without groups).
 int keyOf(const QString& table, const QString& name, int tip)
 {
+    if (tip < 0)
+        return Engine::Database::scalar(
+                   kConn, QStringLiteral("SELECT %1 FROM %1 WHERE %1_nev = :n ORDER BY %1").arg(table), -1,
+                   {{QStringLiteral("n"), name}})
+            .toInt();
     return Engine::Database::scalar(
                kConn,
                QStringLiteral("SELECT %1 FROM %1 WHERE %1_nev = :n AND tip = :t ORDER BY %1").arg(table), -1,
@@ -252,30 +201,23 @@ void typeInto(QWidget* w, const QString& text)
     keyText(w, text);
 }
 
-struct ChooserCall
-{
-    QString table;
-    int start;
-    int tip;
-    QString caption;
-};
-
-// Records every chooser call and answers like a user who picks a row.
+// Records how every chooser list opened and answers like a user who picks a row: the next of
+// answers (a key or the text of the list's search field), Bezár when none is left.
 class ChooserAnswerer
 {
 public:
     ChooserAnswerer()
     {
-        setChooserHook([this](const QString& table, int start, int tip,
-                              const QString& caption) -> std::optional<std::pair<QVariant, QString>> {
-            calls.append({table, start, tip, caption});
-            if (answers.isEmpty()) return std::nullopt;
-            return answers.takeFirst();
+        AnswerChoosers(m_answers, [this](const ChooserOpening& opening, TorzsListWindow&) {
+            calls.append(opening);
+            return answers.isEmpty() ? std::nullopt : answers.takeFirst();
         });
     }
-    ~ChooserAnswerer() { setChooserHook({}); }
-    QList<ChooserCall> calls;
-    QList<std::optional<std::pair<QVariant, QString>>> answers;
+    QList<ChooserOpening> calls;
+    QList<std::optional<QVariant>> answers;
+
+private:
+    ModalAnswers m_answers;
 };
 
 class UrlCatcher : public QObject
@@ -330,7 +272,7 @@ private slots:
     void isbnConversionFromMenu();
 
 private:
-    QTemporaryDir m_home;
+    TemporaryHome m_home;
 };
 
 void tst_Editors::initTestCase()
@@ -338,10 +280,7 @@ void tst_Editors::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_home.isValid());
     // Window positions go to a settings file of our own.
-    QFile ini(m_home.path() + QStringLiteral("/Lerovani.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.close();
-    SetExeDirForTests(m_home.path());
+    QVERIFY(!m_home.useAsPortableProgramFolder().isEmpty());
 }
 
 void tst_Editors::init()
@@ -352,9 +291,8 @@ void tst_Editors::init()
 
 void tst_Editors::cleanup()
 {
-    setChooserHook({});
     CloseAllModals();
-    dropWatchers();
+    StopWatching();
 }
 
 // One row per editor, written out by hand (not taken from the editors' own table): window, labels in tab
@@ -565,6 +503,15 @@ void tst_Editors::editorsByKind()
         QCOMPARE(polcon->testAttribute(Qt::WA_TransparentForMouseEvents), !polconWritable);
         QCOMPARE(polcon->focusPolicy() == Qt::NoFocus, !polconWritable);
 
+        // The rows the choosers pick, put in once the lists above are filled.
+        for (const char* t : {"kiado", "targykor", "mufaj", "prgtipus", "minoseg", "szerzo"})
+            for (int g : groups)
+                addMaster(QString::fromLatin1(t), QStringLiteral("Választott"), g);
+        addMaster(QStringLiteral("polc"), QStringLiteral("Választott"), -1);
+        addMaster(QStringLiteral("sorozat"), QStringLiteral("Választott"), -1);
+        Engine::Database::exec(
+            kConn, QStringLiteral("INSERT INTO szakjel (szakjel, szakjel_nev) VALUES ('X-1', 'leírás')"));
+
         // Buttons: the chooser each one opens, what it writes, where the focus goes.
         for (const QString& b : buttons.split(u'|')) {
             const QString name = b.section(u'=', 0, 0);
@@ -578,9 +525,9 @@ void tst_Editors::editorsByKind()
             child<QWidget>(w, QStringLiteral("DBEdit1"))->setFocus();
             chooser.calls.clear();
             if (table == QLatin1String("szakjel"))
-                chooser.answers = {std::make_pair(QVariant(QStringLiteral("X-1")), QStringLiteral("leírás"))};
+                chooser.answers = {QVariant(QStringLiteral("X-1"))};
             else
-                chooser.answers = {std::make_pair(QVariant(7), QStringLiteral("Választott"))};
+                chooser.answers = {QVariant(QStringLiteral("Választott"))};
             btn->click();
             QApplication::processEvents();
             if (table == QLatin1String("clear")) {
@@ -588,20 +535,20 @@ void tst_Editors::editorsByKind()
                 QCOMPARE(fx.tbl.value(target).toString(), QString());
             } else {
                 QCOMPARE(chooser.calls.size(), 1);
-                const ChooserCall& c = chooser.calls.first();
+                const ChooserOpening& c = chooser.calls.first();
                 QCOMPARE(c.table, table);
                 QCOMPARE(c.tip, call.section(u':', 1, 1).toInt());
                 if (table == QLatin1String("szakjel")) {
                     QCOMPARE(fx.tbl.value(target).toString(), QStringLiteral("X-1"));
                 } else if (table == QLatin1String("szerzo")) {
-                    QCOMPARE(c.start, -1);
+                    QVERIFY(c.atFirstRow); // no start row
                     QCOMPARE(c.caption, call.section(u':', 2));
                     QVERIFY2(fx.tbl.value(target).toString().endsWith(QStringLiteral("Választott")),
                              qPrintable(fx.tbl.value(target).toString()));
                 } else {
-                    QCOMPARE(c.start, 0); // the item's key; a new item has none
+                    QVERIFY(c.atFirstRow); // at the item's key; a new item has none
                     QCOMPARE(c.caption, call.section(u':', 2));
-                    QCOMPARE(fx.tbl.value(target).toInt(), 7);
+                    QCOMPARE(fx.tbl.value(target).toInt(), keyOf(table, QStringLiteral("Választott"), c.tip));
                     QCOMPARE(fx.tbl.value(target + QStringLiteral("_nev")).toString(),
                              QStringLiteral("Választott"));
                 }
@@ -795,14 +742,16 @@ void tst_Editors::cancelEditLeavesItem()
 void tst_Editors::authorAppend()
 {
     Fixture fx;
+    addMaster(QStringLiteral("szerzo"), QStringLiteral("Gárdonyi Géza"), 1);
+    addMaster(QStringLiteral("szerzo"), QStringLiteral("Nagy Béla"), 1);
     ChooserAnswerer chooser;
     whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
         auto* authors = child<QLineEdit>(w, QStringLiteral("DBEdit2"));
         auto* btn = child<QPushButton>(w, QStringLiteral("btnSzerzo"));
-        chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Gárdonyi Géza"))};
+        chooser.answers = {QVariant(QStringLiteral("Gárdonyi Géza"))};
         btn->click();
         QCOMPARE(authors->text(), QStringLiteral("Gárdonyi Géza")); // no leading comma
-        chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Gárdonyi Géza"))};
+        chooser.answers = {QVariant(QStringLiteral("Gárdonyi Géza"))};
         btn->click();
         QCOMPARE(authors->text(), QStringLiteral("Gárdonyi Géza, Gárdonyi Géza"));
         chooser.answers = {std::nullopt}; // Bezár
@@ -812,7 +761,7 @@ void tst_Editors::authorAppend()
         // A name typed a moment ago is kept in front of the chosen one.
         auto* editors = child<QLineEdit>(w, QStringLiteral("DBEdit15"));
         typeInto(editors, QStringLiteral("Kiss Anna"));
-        chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Nagy Béla"))};
+        chooser.answers = {QVariant(QStringLiteral("Nagy Béla"))};
         child<QPushButton>(w, QStringLiteral("BitBtn2"))->click();
         QCOMPARE(editors->text(), QStringLiteral("Kiss Anna, Nagy Béla"));
         QCOMPARE(focusName(), QStringLiteral("DBEdit13"));
@@ -823,7 +772,8 @@ void tst_Editors::authorAppend()
     QCOMPARE(fx.stored(az, QStringLiteral("szerzo")).toString(),
              QStringLiteral("Gárdonyi Géza, Gárdonyi Géza"));
     QCOMPARE(fx.stored(az, QStringLiteral("szerkeszto")).toString(), QStringLiteral("Kiss Anna, Nagy Béla"));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM szerzo")), 0); // the author list stores nothing
+    // The author list stores nothing: only the two rows put in above.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM szerzo")), 2);
 }
 
 void tst_Editors::enterAndArrowNavigation()
@@ -967,7 +917,8 @@ void tst_Editors::decimalCommaInPrice()
     QVERIFY(az > 0);
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(fx.stored(az, QStringLiteral("ar")).toDouble(), 1234.5);
-    QCOMPARE(fx.stored(az, QStringLiteral("ar")).toString(), QStringLiteral("1234.5")); // the file keeps its own form
+    QCOMPARE(fx.stored(az, QStringLiteral("ar")).toString(),
+             QStringLiteral("1234.5")); // the file keeps its own form
 
     // Shown back with the comma, and saving it unchanged keeps the number.
     QString shown;
@@ -1384,8 +1335,9 @@ void tst_Editors::authorAppendPastSize()
 
     MessageRecorder boxes;
     boxes.answers = {answer};
+    addMaster(QStringLiteral("szerzo"), QStringLiteral("Gárdonyi Géza"), 1);
     ChooserAnswerer chooser;
-    chooser.answers = {std::make_pair(QVariant(0), QStringLiteral("Gárdonyi Géza"))};
+    chooser.answers = {QVariant(QStringLiteral("Gárdonyi Géza"))};
     QString shown;
     whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
         child<QPushButton>(w, QStringLiteral("btnSzerzo"))->click();

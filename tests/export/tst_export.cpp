@@ -1,4 +1,6 @@
 #include "catalog/ui/beall.h"
+#include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
 #include "engine/database.h"
 #include "catalog/ui/dbgrid.h"
 #include "catalog/export/delimited.h"
@@ -43,30 +45,6 @@
 #include <functional>
 
 namespace {
-
-// Acts inside a modal window as soon as the window with that objectName is up.
-void whenShown(const QString& name, std::function<void(QWidget*)> fn)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, name, fn] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == name && w->isVisible()) {
-            timer->stop();
-            fn(w);
-            if (QTest::currentTestFailed()) CloseAllModals();
-        } else if (clock->elapsed() > 10000) {
-            timer->stop();
-            CloseAllModals();
-        } else {
-            return;
-        }
-        timer->deleteLater();
-        delete clock;
-    });
-    timer->start(5);
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -158,7 +136,7 @@ private:
     Engine::Table* openTable(const QString& name);
     void addBook(const QVariantMap& values);
 
-    QTemporaryDir m_dir;
+    TemporaryHome m_dir;
     QString m_home;
     QList<Engine::Table*> m_tables;
 };
@@ -167,11 +145,8 @@ void tst_Export::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    m_home = m_dir.filePath(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(m_home));
-    QVERIFY(writeFile(m_home + QStringLiteral("/Lerovani.ini"), QByteArray()));
-    SetExeDirForTests(m_home);
-    ResetFolders();
+    m_home = m_dir.useAsPortableProgramFolder(QStringLiteral("home"));
+    QVERIFY(!m_home.isEmpty());
     QCOMPARE(HomeDir(), m_home);
     QApplication::setApplicationDisplayName(QStringLiteral("Vemla Lerovani - otthoni célra"));
 

@@ -1,4 +1,5 @@
 #include "catalog/core/lending.h"
+#include "tests/support/testhome.h"
 #include "catalog/editors/editors.h"
 #include "catalog/editors/inpstr.h"
 #include "catalog/loans/naplo.h"
@@ -147,7 +148,7 @@ class TestLoans : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TemporaryHome> m_home;
 
     QString home() const
     {
@@ -182,11 +183,8 @@ private slots:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", m_home->path().toUtf8());
-        qputenv("XDG_DATA_HOME", QByteArray());
-        ResetFolders();
-        SetExeDirForTests(m_home->path() + "/bin");
+        m_home = std::make_unique<TemporaryHome>();
+        m_home->useAsProgramFolder("bin");
         Beall = TBeall();
     }
 

@@ -12,6 +12,7 @@
 #include "catalog/main/mainactiontable.h"
 #include "catalog/main/mainwindow.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/modalwatch.h"
 #include "tests/support/testhome.h"
 #include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
@@ -101,7 +102,7 @@ private slots:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
-        SetExeDirForTests(m_home->path() + "/bin");
+        m_home->useAsProgramFolder("bin");
         Beall = TBeall();
     }
 
@@ -771,20 +772,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const int before = Beall.NextLeltszam;
         // Mégsem in the book editor: no row, the number given back, the start of a new item noted.
-        QTimer::singleShot(0, [] {
-            QWidget* editor = QApplication::activeModalWidget();
-            QVERIFY(editor);
-            QCOMPARE(editor->objectName(), QString("frm_Szerk_Konyv"));
-            QTest::keyClick(editor, Qt::Key_Escape);
-        });
+        whenShown("frm_Szerk_Konyv", [](QDialog* editor) { QTest::keyClick(editor, Qt::Key_Escape); });
         w.action("aUj")->trigger();
         QCOMPARE(w.Tbl->recordCount(), 0);
         QCOMPARE(Beall.NextLeltszam, before);
         QVERIFY(Beall.NewItemStarted);
         // OK saves the row with its numbers.
-        QTimer::singleShot(0, [] {
-            QWidget* editor = QApplication::activeModalWidget();
-            QVERIFY(editor);
+        whenShown("frm_Szerk_Konyv", [](QDialog* editor) {
             auto* title = editor->findChild<QLineEdit*>("DBEdit13");
             QVERIFY(title);
             title->setFocus();
@@ -974,9 +968,7 @@ private slots:
         QVERIFY(w.created());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTimer::singleShot(0, [this] {
-            QWidget* editor = QApplication::activeModalWidget();
-            QVERIFY(editor);
+        whenShown("frm_Szerk_Konyv", [this](QDialog* editor) {
             Database::open("other", data());
             Database::exec("other", "INSERT INTO konyv (az, tipus, sorszam, azonosito, polcon) VALUES (7, 1, 1, '0000000', 1)");
             Database::close("other");
@@ -1080,15 +1072,10 @@ private slots:
         Tfrm_Main w;
         QVERIFY(w.created());
         int maxLength = 0;
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || d->objectName() != "frm_InpStr") return;
-            timer.stop();
+        whenShown("frm_InpStr", [&](QDialog* d) {
             maxLength = d->findChild<QLineEdit*>("Edit1")->maxLength();
             d->reject();
         });
-        timer.start(5);
         w.action("aKolcsonad")->trigger();
         QCOMPARE(maxLength, 50);
         QCOMPARE(w.Tbl->value("polcon").toBool(), true);

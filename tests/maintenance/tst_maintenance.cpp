@@ -9,7 +9,7 @@
 #include "maintenance/indexrebuild.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testhome.h"
-#ifdef LEROVANI_OLDCATALOG_DATA
+#ifdef LEROVANI_WITH_OLDCATALOG
 #include "tests/paradox/oldcatalog.h"
 #endif
 #include "tests/maintenance/oldparadoxcatalog.h"
@@ -311,7 +311,7 @@ class TestMaintenance : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
+    TemporaryHome m_tmp;
     int m_folders = 0;
 
     QString newFolder()
@@ -410,9 +410,7 @@ void TestMaintenance::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
     QStandardPaths::setTestModeEnabled(true);
-    const QString exe = m_tmp.filePath(QStringLiteral("exe"));
-    QDir().mkpath(exe);
-    SetExeDirForTests(exe);
+    QDir().mkpath(m_tmp.useAsProgramFolder(QStringLiteral("exe")));
 }
 
 void TestMaintenance::cleanup()
@@ -1515,11 +1513,11 @@ void TestMaintenance::upgradeCreatesMissingTables()
         folder = makeDatabase(sql << konyvSql(newerFields()));
         fillOldRows();
     } else {
-#ifndef LEROVANI_OLDCATALOG_DATA
+#ifndef LEROVANI_WITH_OLDCATALOG
         QSKIP("tests/paradox is not part of this build");
 #else
         folder = newFolder();
-        for (const QFileInfo& fi : QDir(QStringLiteral(LEROVANI_OLDCATALOG_DATA)).entryInfoList(QDir::Files))
+        for (const QFileInfo& fi : QDir(TestData(QStringLiteral("paradox/data/oldcatalog"))).entryInfoList(QDir::Files))
             QVERIFY(copyFile(fi.absoluteFilePath(), folder));
         MessageRecorder quiet;
         const Maintenance::ImportResult imported = importFolder(folder);
@@ -1630,12 +1628,12 @@ void TestMaintenance::windowOldCatalogFixture_data()
 // The old catalogue that the Paradox reader's own tests use, written independently of ours.
 void TestMaintenance::windowOldCatalogFixture()
 {
-#ifndef LEROVANI_OLDCATALOG_DATA
+#ifndef LEROVANI_WITH_OLDCATALOG
     QSKIP("tests/paradox is not part of this build");
 #else
     QFETCH(bool, cut);
     const QString folder = newFolder();
-    for (const QFileInfo& fi : QDir(QStringLiteral(LEROVANI_OLDCATALOG_DATA)).entryInfoList(QDir::Files))
+    for (const QFileInfo& fi : QDir(TestData(QStringLiteral("paradox/data/oldcatalog"))).entryInfoList(QDir::Files))
         QVERIFY(copyFile(fi.absoluteFilePath(), folder));
     const auto sums = checksums(folder);
     OldCatalog::Table konyv;

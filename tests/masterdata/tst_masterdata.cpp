@@ -1,19 +1,21 @@
-#include "catalog/ui/beall.h"
 #include "catalog/masterdata/choosers.h"
 #include "catalog/masterdata/lookupmerge.h"
-#include "tests/support/modalwatch.h"
-#include "tests/support/windowtitles.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "common/folders.h"
-#include "tests/support/messagerecorder.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
-#include "engine/table.h"
 #include "catalog/masterdata/torzsadat.h"
 #include "catalog/masterdata/torzseditor.h"
 #include "catalog/masterdata/torzslist.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "common/folders.h"
+#include "common/settingsfile.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/table.h"
+#include "schema/schema.h"
+#include "tests/support/chooseranswer.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
+#include "tests/support/windowtitles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,8 +32,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <functional>
 #include <memory>
@@ -105,13 +107,12 @@ QVariant choose(TorzsKind kind, const QVariant& start, int tip, const QString& c
     return {};
 }
 
-// From now on every chooser answers key and name at once. Set once a list is open, so that only
-// the chooser that list opens is answered.
-void chooserAnswers(const QVariant& key, const QString& name)
+// From now on every chooser picks the row row. Set once a list is open, so that only the chooser
+// that list opens is answered.
+void chooserPicks(ModalAnswers& answers, const QString& row)
 {
-    setChooserHook([key, name](const QString&, int, int, const QString&) {
-        return std::make_optional(std::make_pair(key, name));
-    });
+    AnswerChoosers(answers,
+                   [row](const ChooserOpening&, TorzsListWindow&) { return std::optional<QVariant>(row); });
 }
 
 } // namespace
@@ -149,7 +150,7 @@ private slots:
     void storedBounds();
     void listWindowKeepsItsPlaceAtEveryFontSize_data();
     void listWindowKeepsItsPlaceAtEveryFontSize();
-    void hooks();
+    void chooserFunctions();
     void renameCarriesToItems_data();
     void renameCarriesToItems();
     void renameIsOneTransaction();
@@ -173,7 +174,7 @@ private:
     void inList(const TorzsMember& m, int tip, const QString& at,
                 const std::function<void(TorzsListWindow*)>& fn);
 
-    QTemporaryDir m_dir;
+    TemporaryHome m_dir;
     int m_dbNo = 0;
 };
 
@@ -182,11 +183,8 @@ void TestMasterData::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     // The settings file lives beside the "program", in the temporary folder.
-    SetExeDirForTests(m_dir.path());
     SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
-    QFile ini(m_dir.filePath(QStringLiteral("Lerovani.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.close();
+    QVERIFY(!m_dir.useAsPortableProgramFolder().isEmpty());
     QCOMPARE(IniFileName(), m_dir.filePath(QStringLiteral("Lerovani.ini")));
 }
 
@@ -203,7 +201,6 @@ void TestMasterData::init()
 
 void TestMasterData::cleanup()
 {
-    setChooserHook({});
     CloseAllModals();
     Engine::Database::close(CatalogConnection());
 }
@@ -984,7 +981,8 @@ void TestMasterData::listWindowKeepsItsPlaceAtEveryFontSize()
             frame = dlg->frameGeometry().topLeft();
             auto* bar = dlg->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
             QAction* bezar = dlg->findChild<QAction*>(QStringLiteral("aBezar"));
-            closeShown = bar && bezar && bar->widgetForAction(bezar) && bar->widgetForAction(bezar)->isVisible();
+            closeShown =
+                bar && bezar && bar->widgetForAction(bezar) && bar->widgetForAction(bezar)->isVisible();
             dlg->reject();
         });
         QString name;
@@ -997,46 +995,47 @@ void TestMasterData::listWindowKeepsItsPlaceAtEveryFontSize()
     QCOMPARE(titles.mismatches(), QStringList());
 }
 
-void TestMasterData::hooks()
+void TestMasterData::chooserFunctions()
 {
-    struct Call
-    {
-        QString table;
-        int start;
-        int tip;
-        QString caption;
-    };
-    QList<Call> calls;
-    std::optional<std::pair<QVariant, QString>> answer =
-        std::make_pair(QVariant(12), QStringLiteral("Válasz"));
-    setChooserHook([&](const QString& table, int start, int tip, const QString& caption) {
-        calls.append({table, start, tip, caption});
+    const QVariant start = addRow(TorzsKind::Kiado, QStringLiteral("Kezdő"), 2);
+    const QVariant chosen = addRow(TorzsKind::Kiado, QStringLiteral("Válasz"), 2);
+    addRow(TorzsKind::Szerzo, QStringLiteral("Válasz"), 1);
+    addRow(TorzsKind::Szakjel, QStringLiteral("Kezdő"), 0, QStringLiteral("K1"));
+    addRow(TorzsKind::Szakjel, QStringLiteral("Zene"), 0, QStringLiteral("Z9"));
+    const QVariant shelf = addRow(TorzsKind::Polc, QStringLiteral("Negyedik"));
+    addRow(TorzsKind::Polc, QStringLiteral("Ötödik"));
+
+    QList<ChooserOpening> calls;
+    std::optional<QVariant> answer = QStringLiteral("Válasz");
+    ModalAnswers choosers;
+    AnswerChoosers(choosers, [&](const ChooserOpening& opening, TorzsListWindow&) {
+        calls.append(opening);
         return answer;
     });
     QString name = QStringLiteral("régi");
-    QCOMPARE(ChooseKiado(3, 2, QStringLiteral("Kiadó"), name), 12);
+    QCOMPARE(ChooseKiado(start.toInt(), 2, QStringLiteral("Kiadó"), name), chosen.toInt());
     QCOMPARE(name, QStringLiteral("Válasz"));
     QCOMPARE(ChooseSzerzo(-1, 1, QStringLiteral("Szerző")), QStringLiteral("Válasz"));
-    answer = std::make_pair(QVariant(QStringLiteral("Z9")), QStringLiteral("Zene"));
+    answer = QStringLiteral("Z9");
     QString description;
     QCOMPARE(ChooseSzakjel(QStringLiteral("K1"), description), QStringLiteral("Z9"));
     QCOMPARE(description, QStringLiteral("Zene"));
     answer.reset();
     name = QStringLiteral("régi");
-    QCOMPARE(ChoosePolc(4, name), -1);
+    QCOMPARE(ChoosePolc(shelf.toInt(), name), -1);
     QCOMPARE(name, QStringLiteral("régi"));
 
     QCOMPARE(calls.size(), 4);
     QCOMPARE(calls[0].table, QStringLiteral("kiado"));
-    QCOMPARE(calls[0].start, 3);
+    QCOMPARE(calls[0].current, start);
     QCOMPARE(calls[0].tip, 2);
     QCOMPARE(calls[0].caption, QStringLiteral("Kiadó"));
     QCOMPARE(calls[1].table, QStringLiteral("szerzo"));
     QCOMPARE(calls[2].table, QStringLiteral("szakjel"));
-    QCOMPARE(calls[2].caption, QStringLiteral("K1"));
+    QCOMPARE(calls[2].current, QVariant(QStringLiteral("K1")));
     QCOMPARE(calls[2].tip, -1);
     QCOMPARE(calls[3].table, QStringLiteral("polc"));
-    QCOMPARE(calls[3].start, 4);
+    QCOMPARE(calls[3].current, shelf);
     QCOMPARE(calls[3].tip, -1);
 
     ModalAnswers lines;
@@ -1212,16 +1211,18 @@ void TestMasterData::merge()
     const QString stayerBefore = itemUse(m, stayer);
     const QString bystanderBefore = itemUse(m, bystander);
 
-    QStringList hookCalls;
+    QStringList chooserCalls;
     MessageRecorder rec;
     rec.answers = {answer};
+    ModalAnswers choosers;
     QStringList rowsAfter;
     QString currentAfter;
     inList(m, 3, oldCopy, [&](TorzsListWindow* w) {
         // Set once the list is open: from then on the chooser that picks the kept row answers.
-        setChooserHook([&](const QString& table, int start, int tip, const QString& caption) {
-            hookCalls.append(QStringLiteral("%1 %2 %3 %4").arg(table).arg(start).arg(tip).arg(caption));
-            return std::make_optional(std::make_pair(keptKey, QStringLiteral("Megmarad")));
+        AnswerChoosers(choosers, [&](const ChooserOpening& o, TorzsListWindow&) {
+            chooserCalls.append(
+                QStringLiteral("%1 %2 %3 %4").arg(o.table, o.current.toString()).arg(o.tip).arg(o.caption));
+            return std::optional<QVariant>(keptCopy);
         });
         auto* grid = w->findChild<DBGrid*>(QStringLiteral("DBGrid1"));
         QVERIFY(w->findChild<QAction*>(QStringLiteral("aOsszevon"))->isEnabled());
@@ -1232,13 +1233,13 @@ void TestMasterData::merge()
     });
 
     // The chooser is the same list, on the same group, opened at the row that goes.
-    const QString expectedCall = code ? QStringLiteral("szakjel -1 -1 R1")
+    const QString expectedCall = code ? QStringLiteral("szakjel R1 -1 ")
                                       : QStringLiteral("%1 %2 %3 %4")
                                             .arg(m.table)
                                             .arg(old.toInt())
                                             .arg(m.partitioned ? 3 : -1)
                                             .arg(m.partitioned ? QStringLiteral("Lista") : QString());
-    QCOMPARE(hookCalls, QStringList{expectedCall});
+    QCOMPARE(chooserCalls, QStringList{expectedCall});
     QCOMPARE(rec.count(MsgKind::Confirm), 1);
     const QString keptLabel = code ? QStringLiteral("K1 (Megmarad)") : QStringLiteral("Megmarad");
     const QString oldLabel = code ? QStringLiteral("R1 (Régi)") : QStringLiteral("Régi");
@@ -1279,8 +1280,9 @@ void TestMasterData::mergeIsOneTransaction()
     MessageRecorder rec;
     rec.answers = {true};
     QStringList rowsAfter;
+    ModalAnswers choosers;
     inList(m, 1, QStringLiteral("Régi"), [&](TorzsListWindow* w) {
-        chooserAnswers(kept, QStringLiteral("Megmarad"));
+        chooserPicks(choosers, QStringLiteral("Megmarad"));
         w->findChild<QAction*>(QStringLiteral("aOsszevon"))->trigger();
         rowsAfter = columnTexts(w->findChild<DBGrid*>(QStringLiteral("DBGrid1")));
     });
@@ -1308,8 +1310,9 @@ void TestMasterData::mergeTakesItemsAddedMeanwhile()
                 items.append(addItem(m, old, QStringLiteral("Régi")));
             }
         };
+        ModalAnswers choosers;
         inList(m, -1, QStringLiteral("Régi"), [&](TorzsListWindow* w) {
-            chooserAnswers(kept, QStringLiteral("Megmarad"));
+            chooserPicks(choosers, QStringLiteral("Megmarad"));
             w->findChild<QAction*>(QStringLiteral("aOsszevon"))->trigger();
         });
         records = boxes.records;
@@ -1345,6 +1348,7 @@ void TestMasterData::mergeRefusals()
 
     // The command needs a second row in the list; the row itself is refused before any question.
     MessageRecorder rec;
+    ModalAnswers choosers;
     bool enabledAlone = true;
     bool enabledWithTwo = false;
     inList(m, 1, QStringLiteral("Egyetlen"), [&](TorzsListWindow* w) {
@@ -1354,15 +1358,16 @@ void TestMasterData::mergeRefusals()
         w->Tbl->refresh();
         enabledWithTwo = a->isEnabled();
         QVERIFY(w->Tbl->locate(m.nameField, QStringLiteral("Egyetlen")));
-        chooserAnswers(only, QStringLiteral("Egyetlen"));
+        chooserPicks(choosers, QStringLiteral("Egyetlen"));
         a->trigger();
 
         // The row that was to go is deleted while the chooser is open: nothing is asked or merged.
         QVERIFY(w->Tbl->locate(m.nameField, QStringLiteral("Második")));
-        setChooserHook([&](const QString&, int, int, const QString&) {
+        ModalAnswers deleting;
+        AnswerChoosers(deleting, [&](const ChooserOpening&, TorzsListWindow&) {
             Engine::Database::exec(CatalogConnection(),
                                    QStringLiteral("DELETE FROM mufaj WHERE mufaj_nev = 'Második'"));
-            return std::make_optional(std::make_pair(only, QStringLiteral("Egyetlen")));
+            return std::optional<QVariant>(QStringLiteral("Egyetlen"));
         });
         a->trigger();
     });

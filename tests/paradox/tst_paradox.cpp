@@ -1002,7 +1002,7 @@ void TestParadox::oldCatalogRoundTrip()
 
 void TestParadox::committedOldCatalog()
 {
-    compareWithOldCatalog(QStringLiteral(LEROVANI_TEST_DATA "/oldcatalog"));
+    compareWithOldCatalog(TestData(QStringLiteral("paradox/data/oldcatalog")));
 }
 
 // Cut and scrambled copies of real tables: read() must give a table or an error, every

@@ -1,11 +1,11 @@
-#include "catalog/masterdata/choosers.h"
-#include "engine/database.h"
 #include "catalog/reports/groupedlist.h"
-#include "tests/support/messagerecorder.h"
 #include "catalog/reports/periodreports.h"
 #include "catalog/reports/reportmodel.h"
 #include "catalog/reports/reportview.h"
+#include "engine/database.h"
 #include "schema/schema.h"
+#include "tests/support/chooseranswer.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -63,6 +63,18 @@ struct Catalogue
                                    .arg(keys.join(QLatin1Char(',')), params.join(QLatin1Char(','))),
                                v);
     }
+    // A row of a master list; tip -1 for the lists without groups.
+    void master(const QString& table, int key, const QString& name, int tip)
+    {
+        if (tip < 0)
+            Engine::Database::exec(kConn,
+                                   QStringLiteral("INSERT INTO %1 (%1, %1_nev) VALUES (:k, :n)").arg(table),
+                                   {{QStringLiteral("k"), key}, {QStringLiteral("n"), name}});
+        else
+            Engine::Database::exec(
+                kConn, QStringLiteral("INSERT INTO %1 (%1, %1_nev, tip) VALUES (:k, :n, :t)").arg(table),
+                {{QStringLiteral("k"), key}, {QStringLiteral("n"), name}, {QStringLiteral("t"), tip}});
+    }
     void kiado(int key, const QString& name)
     {
         Engine::Database::exec(kConn,
@@ -106,14 +118,21 @@ struct GroupingAnswer
             w.setOneGroupOnly(oneGroup);
             return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
-        setChooserHook([=, this](const QString& table, int start, int tip,
-                                 const QString& caption) -> std::optional<std::pair<QVariant, QString>> {
-            chooser = QStringLiteral("%1 %2 %3 %4").arg(table).arg(start).arg(tip).arg(caption);
-            if (chosen < 0) return std::nullopt;
-            return std::make_pair(QVariant(chosen), QStringLiteral("x"));
-        });
+        // The chooser: "table start tip caption", the start -1 when it stood on its first row. It
+        // chooses the row keyed chosen; 0 takes the row it stands on (0 on an empty list).
+        AnswerChoosers(
+            answers, [=, this](const ChooserOpening& o, TorzsListWindow&) -> std::optional<QVariant> {
+                chooser = QStringLiteral("%1 %2 %3 %4")
+                              .arg(o.table, o.atFirstRow ? QStringLiteral("-1") : o.current.toString())
+                              .arg(o.tip)
+                              .arg(o.caption);
+                if (chosen < 0)
+                    return std::nullopt;
+                if (chosen == 0)
+                    return QVariant();
+                return QVariant(chosen);
+            });
     }
-    ~GroupingAnswer() { setChooserHook({}); }
     ModalAnswers answers;
     QStringList dialogs;
     QString chooser;
@@ -243,6 +262,14 @@ void tst_Reports2::askGrouping()
     QFETCH(QString, keyField);
     QFETCH(QString, tail);
 
+    // The row to choose, after one that the list shows first.
+    Catalogue cat;
+    if (chosen > 0 && !chooser.isEmpty()) {
+        const QString table = chooser.section(QLatin1Char(' '), 0, 0);
+        const int tip = chooser.section(QLatin1Char(' '), 2, 2).toInt();
+        cat.master(table, chosen, QStringLiteral("x"), tip);
+        cat.master(table, chosen + 100, QStringLiteral("A legelső"), tip);
+    }
     GroupingAnswer answer(option, oneGroup, accept, chosen);
     const Grouping g = AskGrouping(kind);
     QCOMPARE(answer.dialogs, QStringList{groupedKind(kind).windowName});
@@ -254,7 +281,6 @@ void tst_Reports2::askGrouping()
     QCOMPARE(g.nameField, keyField.isEmpty() ? QString() : keyField + QStringLiteral("_nev"));
 
     // Nothing is asked or previewed after a cancel; the report runs otherwise.
-    Catalogue cat;
     PreviewCatcher catcher;
     MessageRecorder msgs;
     GroupingAnswer again(option, oneGroup, accept, chosen);
@@ -329,6 +355,7 @@ void tst_Reports2::groupedListPdf()
     Catalogue cat;
     cat.kiado(1, QStringLiteral("Alfa"));
     cat.kiado(2, QStringLiteral("Béta"));
+    cat.kiado(5, QStringLiteral("Könyv nélküli"));
     cat.add(1, 1,
             {{QStringLiteral("kiado"), 1},
              {QStringLiteral("cim"), QStringLiteral("Egri csillagok")},

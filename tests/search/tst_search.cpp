@@ -1,4 +1,5 @@
 #include "catalog/ui/beall.h"
+#include "tests/support/testhome.h"
 #include "engine/collation.h"
 #include "engine/database.h"
 #include "catalog/ui/dbgrid.h"
@@ -133,7 +134,7 @@ private:
     void addSearchItems();
     std::unique_ptr<Engine::Table> mainTable(int kind);
 
-    QTemporaryDir m_dir;
+    TemporaryHome m_dir;
     int m_dbNo = 0;
 };
 
@@ -141,11 +142,8 @@ void TestSearch::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    SetExeDirForTests(m_dir.path());
     SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
-    QFile ini(m_dir.filePath(QStringLiteral("Lerovani.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.close();
+    QVERIFY(!m_dir.useAsPortableProgramFolder().isEmpty());
     QCOMPARE(IniFileName(), m_dir.filePath(QStringLiteral("Lerovani.ini")));
 }
 

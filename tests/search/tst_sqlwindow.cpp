@@ -1,4 +1,5 @@
 #include "catalog/ui/beall.h"
+#include "tests/support/testhome.h"
 #include "engine/database.h"
 #include "common/folders.h"
 #include "tests/support/messagerecorder.h"
@@ -88,7 +89,7 @@ private:
     std::unique_ptr<Tfrm_SQL> window(bool withExport = true);
     void run(Tfrm_SQL* w, const QString& text);
 
-    QTemporaryDir m_dir;
+    TemporaryHome m_dir;
     int m_dbNo = 0;
     QList<SqlQueryResult*> m_exported;
     int m_exportedRows = -1;
@@ -98,11 +99,8 @@ void TestSqlWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    SetExeDirForTests(m_dir.path());
     SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
-    QFile ini(m_dir.filePath(QStringLiteral("Lerovani.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.close();
+    QVERIFY(!m_dir.useAsPortableProgramFolder().isEmpty());
 }
 
 void TestSqlWindow::init()
@@ -583,8 +581,8 @@ void TestSqlWindow::saveFile()
 void TestSqlWindow::entryShowsModally()
 {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* w = qobject_cast<Tfrm_SQL*>(QApplication::activeModalWidget());
+    whenShown(QStringLiteral("frm_SQL"), [&](QDialog* d) {
+        auto* w = qobject_cast<Tfrm_SQL*>(d);
         QVERIFY(w);
         seen = true;
         QCOMPARE(w->objectName(), QStringLiteral("frm_SQL"));
@@ -609,10 +607,10 @@ void TestSqlWindow::sqlFolderInHomeWhenProgramFolderIsClosed()
     QFile blocker(notAFolder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SetExeDirForTests(notAFolder);
+    m_dir.useAsProgramFolder(QStringLiteral("program"));
     const QString dir = SqlFolder();
     const QString home = HomeDir();
-    SetExeDirForTests(m_dir.path());
+    m_dir.useAsProgramFolder();
     QFile::remove(notAFolder);
     QCOMPARE(dir, home + QStringLiteral("/SQL"));
     QVERIFY(QFileInfo(dir).isDir());

@@ -83,8 +83,7 @@ private slots:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
-        SetExeDirForTests(bin());
-        QDir().mkpath(bin());
+        QDir().mkpath(m_home->useAsProgramFolder("bin"));
         Beall = TBeall();
     }
 

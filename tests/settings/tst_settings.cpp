@@ -1,4 +1,5 @@
 #include "catalog/settings/backup.h"
+#include "tests/support/testhome.h"
 #include "catalog/settings/backupwindow.h"
 #include "catalog/ui/beall.h"
 #include "catalog/settings/beallit.h"
@@ -155,7 +156,7 @@ private:
     QString newFolder();
     void openTbl();
 
-    QTemporaryDir m_dir;
+    TemporaryHome m_dir;
     int m_no = 0;
     QString m_folder;
     std::unique_ptr<Engine::Table> m_tbl;
@@ -165,9 +166,8 @@ void TestSettings::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    SetExeDirForTests(m_dir.path());
     SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
-    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("Lerovani.ini")), QByteArray()));
+    QVERIFY(!m_dir.useAsPortableProgramFolder().isEmpty());
     QCOMPARE(HomeDir(), m_dir.path());
     int code = -1;
     run(QStringLiteral("unzip"), {QStringLiteral("-v")}, &code);
@@ -502,18 +502,12 @@ void TestSettings::progressCancelStops()
     const QString archive = m_dir.filePath(QStringLiteral("megszakitott%1.zip").arg(m_no));
     dialogs.answers = {archive};
     bool pressed = false;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&pressed, timer] {
-        auto* bar = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!bar || bar->objectName() != QLatin1String("frm_Mentes") || !bar->isVisible()) return;
-        timer->stop();
+    whenShown(QStringLiteral("frm_Mentes"), [&pressed](QDialog* bar) {
         pressed = true;
         QTest::mouseClick(bar->findChild<QPushButton*>(), Qt::LeftButton);
     });
-    timer->start(5);
     Calls calls;
     BackupDatabase(calls.context(m_folder));
-    delete timer;
     QVERIFY(pressed);
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(calls.order, (QStringList{QStringLiteral("close"), QStringLiteral("reopen")}));

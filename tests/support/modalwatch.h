@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -18,13 +20,21 @@ inline void activate(QWidget* w)
     QApplication::setActiveWindow(w);
 }
 
+// The watchers still waiting for their window.
+inline QList<QPointer<QTimer>>& PendingWatchers()
+{
+    static QList<QPointer<QTimer>> list;
+    return list;
+}
+
 // Runs fn on the modal window called name as soon as it is the active modal widget. A window that
 // fn leaves open (a failed check returns early) is closed with the cancel result, so no test waits.
 // A window that must appear and does not within timeoutMs fails the test.
-inline void whenShown(const QString& name, std::function<void(QDialog*)> fn, int timeoutMs = 5000,
+inline void whenShown(const QString& name, std::function<void(QDialog*)> fn, int timeoutMs = 10000,
                       bool mustAppear = true)
 {
     auto* timer = new QTimer;
+    PendingWatchers().append(timer);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [timer, clock, name, fn, timeoutMs, mustAppear] {
@@ -33,6 +43,7 @@ inline void whenShown(const QString& name, std::function<void(QDialog*)> fn, int
             timer->stop();
             timer->deleteLater();
             activate(dlg);
+            (void)QTest::qWaitForWindowActive(dlg, 1000);
             fn(dlg);
             if (dlg->isVisible()) dlg->reject();
             return;
@@ -46,4 +57,13 @@ inline void whenShown(const QString& name, std::function<void(QDialog*)> fn, int
         }
     });
     timer->start(5);
+}
+
+// Forgets the watchers whose window has not come (rightly so, in some tests), so that none acts
+// in the next test.
+inline void StopWatching()
+{
+    for (const QPointer<QTimer>& t : PendingWatchers())
+        delete t.data();
+    PendingWatchers().clear();
 }

@@ -2,6 +2,9 @@
 
 #include "common/folders.h"
 
+#include <QDir>
+#include <QFile>
+
 TemporaryHome::TemporaryHome()
 {
     qputenv("HOME", m_dir.path().toUtf8());
@@ -9,7 +12,35 @@ TemporaryHome::TemporaryHome()
     ResetFolders();
 }
 
+TemporaryHome::~TemporaryHome()
+{
+    if (m_programFolder)
+        SetExeDirForTests(QString());
+}
+
+QString TemporaryHome::useAsProgramFolder(const QString& relative)
+{
+    const QString folder = relative.isEmpty() ? path() : filePath(relative);
+    SetExeDirForTests(folder);
+    m_programFolder = true;
+    return folder;
+}
+
+QString TemporaryHome::useAsPortableProgramFolder(const QString& relative)
+{
+    const QString folder = useAsProgramFolder(relative);
+    QFile ini(folder + QStringLiteral("/Lerovani.ini"));
+    if (!QDir().mkpath(folder) || !ini.open(QIODevice::WriteOnly))
+        return QString();
+    return folder;
+}
+
 QString SharedFixture(const QString& relative)
 {
     return QStringLiteral(LEROVANI_SHARED_FIXTURES "/") + relative;
+}
+
+QString TestData(const QString& relative)
+{
+    return QStringLiteral(LEROVANI_TESTS_FOLDER "/") + relative;
 }

@@ -10,15 +10,28 @@ class TemporaryHome
 {
 public:
     TemporaryHome();
+    ~TemporaryHome();
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
     QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
     bool isValid() const { return m_dir.isValid(); }
+
+    // The program runs from relative inside the home (the home itself when empty); the folder is
+    // not made. Returns its path. Forgotten again with the home, so that no later test looks for
+    // the program in a folder that is gone.
+    QString useAsProgramFolder(const QString& relative = QString());
+    // The same, made, with an empty Lerovani.ini beside the program: the program keeps its
+    // settings there instead of the user's data folder. Empty when the file could not be made.
+    QString useAsPortableProgramFolder(const QString& relative = QString());
 
 private:
     QTemporaryDir m_dir;
+    bool m_programFolder = false;
 };
 
 // A file or folder of the fixtures shared by the test programs (Paradox tables and the like).
 QString SharedFixture(const QString& relative);
+// A file or folder kept with the tests, relative to the tests folder ("paradox/data/...").
+QString TestData(const QString& relative);
