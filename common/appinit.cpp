@@ -55,15 +55,18 @@ QStringList RegisterLayoutFonts()
 {
     static QStringList registered;
     static bool done = false;
-    if (done) return registered;
+    if (done)
+        return registered;
     done = true;
 
     QStringList taken; // one file of each name, the first folder that has it
     for (const QString& folder : fontFolders()) {
         for (const QString& name : fontFiles()) {
-            if (taken.contains(name, Qt::CaseInsensitive)) continue;
+            if (taken.contains(name, Qt::CaseInsensitive))
+                continue;
             const QString path = QDir(folder).filePath(name);
-            if (!QFileInfo::exists(path)) continue;
+            if (!QFileInfo::exists(path))
+                continue;
             if (QFontDatabase::addApplicationFont(path) >= 0) {
                 taken.append(name);
                 registered.append(path);
@@ -101,7 +104,8 @@ void InitApplication(const QString& programName)
         qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
     for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const QString icons = QDir(dir).filePath(QStringLiteral("icons"));
-        if (!iconPaths.contains(icons) && QFileInfo(icons).isDir()) iconPaths.append(icons);
+        if (!iconPaths.contains(icons) && QFileInfo(icons).isDir())
+            iconPaths.append(icons);
     }
     QIcon::setThemeSearchPaths(iconPaths);
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))

@@ -87,7 +87,8 @@ bool isNumberType(const QVariant& v)
 
 int toInt32(double value, const QVariant& original)
 {
-    if (!std::isfinite(value)) notInteger(original);
+    if (!std::isfinite(value))
+        notInteger(original);
     const double rounded = std::nearbyint(value); // the default rounding mode: half to even
     if (rounded < double(std::numeric_limits<int>::min()) ||
         rounded > double(std::numeric_limits<int>::max()))
@@ -110,20 +111,26 @@ QString VarToStrDef(const QVariant& v, const QString& def)
 
 int VarToIntDef(const QVariant& v, int def)
 {
-    if (VarIsNull(v)) return def;
+    if (VarIsNull(v))
+        return def;
     if (isTextType(v)) {
         bool ok = false;
         const qlonglong n = v.toString().trimmed().toLongLong(&ok);
-        if (!ok) notInteger(v);
+        if (!ok)
+            notInteger(v);
         return toInt32(double(n), v);
     }
-    if (isDateType(v)) return toInt32(dateValue(v), v);
-    if (!isNumberType(v)) notInteger(v);
+    if (isDateType(v))
+        return toInt32(dateValue(v), v);
+    if (!isNumberType(v))
+        notInteger(v);
     const int id = v.metaType().id();
-    if (id == QMetaType::Double || id == QMetaType::Float) return toInt32(v.toDouble(), v);
+    if (id == QMetaType::Double || id == QMetaType::Float)
+        return toInt32(v.toDouble(), v);
     if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
         const qulonglong n = v.toULongLong();
-        if (n > qulonglong(std::numeric_limits<int>::max())) return toInt32(double(n), v);
+        if (n > qulonglong(std::numeric_limits<int>::max()))
+            return toInt32(double(n), v);
         return int(n);
     }
     return toInt32(double(v.toLongLong()), v);
@@ -131,7 +138,8 @@ int VarToIntDef(const QVariant& v, int def)
 
 double VarToFloatDef(const QVariant& v, double def)
 {
-    if (VarIsNull(v)) return def;
+    if (VarIsNull(v))
+        return def;
     if (isTextType(v)) {
         const QString text = v.toString().trimmed();
         // Hungarian text uses a decimal comma; "1,500" is one and a half, never a grouped 1500.
@@ -139,11 +147,14 @@ double VarToFloatDef(const QVariant& v, double def)
         c.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
         const double d = c.toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-        if (!ok || !std::isfinite(d)) notNumber(v);
+        if (!ok || !std::isfinite(d))
+            notNumber(v);
         return d;
     }
-    if (isDateType(v)) return dateValue(v);
-    if (!isNumberType(v)) notNumber(v);
+    if (isDateType(v))
+        return dateValue(v);
+    if (!isNumberType(v))
+        notNumber(v);
     return v.toDouble();
 }
 

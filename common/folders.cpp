@@ -33,7 +33,8 @@ State& state()
 
 QString withoutTrailingSeparator(QString path)
 {
-    if (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     return path;
 }
 
@@ -93,7 +94,8 @@ QColor SortColumnColor()
 QRect WorkArea()
 {
     State& s = state();
-    if (!s.workAreaOverride.isNull()) return s.workAreaOverride;
+    if (!s.workAreaOverride.isNull())
+        return s.workAreaOverride;
     if (!s.workArea) {
         const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
         s.workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);

@@ -31,10 +31,14 @@ QRect FitToArea(qint64 left, qint64 top, qint64 width, qint64 height, const QRec
     const qint64 fh = qint64(frame.top()) + frame.bottom();
     width = std::clamp<qint64>(width, 1, std::max<qint64>(1, area.width() - fw));
     height = std::clamp<qint64>(height, 1, std::max<qint64>(1, area.height() - fh));
-    if (left > r) left = ax;
-    if (top > b) top = ay;
-    if (left + fw + width > r) left = r - fw - width;
-    if (top + fh + height > b) top = b - fh - height;
+    if (left > r)
+        left = ax;
+    if (top > b)
+        top = ay;
+    if (left + fw + width > r)
+        left = r - fw - width;
+    if (top + fh + height > b)
+        top = b - fh - height;
     left = std::max(left, ax);
     top = std::max(top, ay);
     return QRect(int(left), int(top), int(width), int(height));
@@ -98,12 +102,14 @@ protected:
         if (e->type() != QEvent::Move && e->type() != QEvent::Resize && e->type() != QEvent::Show)
             return false;
         auto* w = static_cast<QWidget*>(o);
-        if (!w->isVisible()) return false;
+        if (!w->isVisible())
+            return false;
         if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
             deleteLater();
             return false;
         }
-        if (frameMargins(w).isNull()) return false;
+        if (frameMargins(w).isNull())
+            return false;
         w->removeEventFilter(this);
         deleteLater();
         // Looked at once the show has finished, when the widget's geometry is the window's.
@@ -126,10 +132,12 @@ protected:
 
 void PlaceWindow(QWidget* w, const QPoint& framePos, const QSize& clientSize)
 {
-    if (!w) return;
+    if (!w)
+        return;
     // A size the layout still owes the window (after a font change, say) is taken now, so that the
     // window is not resized, and so placed anew by the platform, after it has been placed here.
-    if (w->layout()) w->layout()->activate();
+    if (w->layout())
+        w->layout()->activate();
     const QRect r = FitToArea(framePos.x(), framePos.y(), clientSize.width(), clientSize.height(), WorkArea(),
                               frameMargins(w));
     w->resize(r.size());
@@ -149,10 +157,12 @@ void PlaceWindow(QWidget* w, const QPoint& framePos, const QSize& clientSize)
 
 QRect WindowPlacement(const QWidget* w)
 {
-    if (!w) return QRect();
+    if (!w)
+        return QRect();
     if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
         const QRect n = w->normalGeometry();
-        if (n == w->property(kPlacedNormal).toRect()) return w->property(kPlacedFrame).toRect();
+        if (n == w->property(kPlacedNormal).toRect())
+            return w->property(kPlacedFrame).toRect();
         if (n.isValid()) {
             const QMargins m = frameMargins(w);
             return QRect(n.topLeft() - QPoint(m.left(), m.top()), n.size());
@@ -163,22 +173,26 @@ QRect WindowPlacement(const QWidget* w)
 
 void RestoreFormPos(QWidget* w)
 {
-    if (!w || w->objectName().isEmpty()) return;
+    if (!w || w->objectName().isEmpty())
+        return;
     // A dialog not yet shown has not taken the size of its layout yet; it is kept on screen with that size.
-    if (!w->isVisible() && !w->testAttribute(Qt::WA_Resized)) w->adjustSize();
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_Resized))
+        w->adjustSize();
     PlaceWindow(w, LoadFormPos(w->objectName()), w->size());
 }
 
 bool StoreFormPos(QWidget* w)
 {
-    if (!w || w->objectName().isEmpty()) return false;
+    if (!w || w->objectName().isEmpty())
+        return false;
     const QRect g = WindowPlacement(w);
     return SaveFormPos(w->objectName(), g.x(), g.y());
 }
 
 void RestoreFormBounds(QWidget* w, const QSize& designSize)
 {
-    if (!w || w->objectName().isEmpty()) return;
+    if (!w || w->objectName().isEmpty())
+        return;
     const QSize design = designSize.isValid() ? designSize : w->size();
     const QRect r = LoadFormBounds(w->objectName(), 10, 10, design.width(), design.height());
     PlaceWindow(w, r.topLeft(), r.size());
@@ -186,7 +200,8 @@ void RestoreFormBounds(QWidget* w, const QSize& designSize)
 
 bool StoreFormBounds(QWidget* w)
 {
-    if (!w || w->objectName().isEmpty()) return false;
+    if (!w || w->objectName().isEmpty())
+        return false;
     const QRect g = WindowPlacement(w);
     return SaveFormBounds(w->objectName(), g.x(), g.y(), g.width(), g.height());
 }
@@ -194,7 +209,8 @@ bool StoreFormBounds(QWidget* w)
 void ApplyFontSize(QWidget* w, int pointSize)
 {
     // A size of 0 or less cannot be set on a font; the window keeps the one it has.
-    if (!w || pointSize <= 0) return;
+    if (!w || pointSize <= 0)
+        return;
     QFont f = w->font();
     f.setPointSize(pointSize);
     w->setFont(f);
@@ -203,10 +219,12 @@ void ApplyFontSize(QWidget* w, int pointSize)
 
 int ToolBarsWidth(const QWidget* window)
 {
-    if (!window) return 0;
+    if (!window)
+        return 0;
     int need = 0;
     for (const QToolBar* tb : window->findChildren<QToolBar*>()) {
-        if (tb->isHidden() || tb->orientation() != Qt::Horizontal) continue;
+        if (tb->isHidden() || tb->orientation() != Qt::Horizontal)
+            continue;
         // What the bar needs with every command on it, plus the room the window keeps around it.
         const QMargins m = window->layout() ? window->layout()->contentsMargins() : QMargins();
         need = std::max(need, tb->sizeHint().width() + m.left() + m.right());
@@ -216,9 +234,12 @@ int ToolBarsWidth(const QWidget* window)
 
 void FitToolBars(QWidget* window)
 {
-    if (!window || !window->isWindow()) return;
+    if (!window || !window->isWindow())
+        return;
     const int need = ToolBarsWidth(window);
-    if (need <= 0) return;
+    if (need <= 0)
+        return;
     window->setMinimumWidth(std::min(need, WorkArea().width()));
-    if (window->width() < window->minimumWidth()) window->resize(window->minimumWidth(), window->height());
+    if (window->width() < window->minimumWidth())
+        window->resize(window->minimumWidth(), window->height());
 }

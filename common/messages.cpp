@@ -39,7 +39,8 @@ bool showBox(MsgKind kind, const QString& caption, const QString& msg, QWidget* 
     QMessageBox box(icon, caption, msg, buttons, owner);
     box.setTextFormat(Qt::PlainText); // names, titles and paths in the text are never markup
     box.setObjectName(QStringLiteral("MessageBox"));
-    if (kind == MsgKind::Confirm) box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    if (kind == MsgKind::Confirm)
+        box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     const int result = ExecModal(box);
     if (active) {
         active->raise();
@@ -58,7 +59,8 @@ QString askFileName(bool save, QWidget* owner, const QString& title, const QStri
     dlg.setProperty(FileDialogFilterProperty, filter);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (ExecModal(dlg) != QDialog::Accepted) return {};
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return {};
     return ChosenPath(dlg);
 }
 

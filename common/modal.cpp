@@ -15,14 +15,16 @@ ModalStandIn& standIn()
 
 int ExecModal(QDialog& dlg)
 {
-    if (standIn()) return standIn()(dlg);
+    if (standIn())
+        return standIn()(dlg);
     return dlg.exec();
 }
 
 QString ChosenPath(const QFileDialog& dlg)
 {
     const QVariant chosen = dlg.property(ChosenPathProperty);
-    if (chosen.isValid()) return chosen.toString();
+    if (chosen.isValid())
+        return chosen.toString();
     return dlg.selectedFiles().value(0);
 }
 

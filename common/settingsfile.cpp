@@ -27,14 +27,18 @@ enum class FileKind { Missing, Utf8, CodePage1250, Foreign };
 FileKind fileKind(const QString& path, QByteArray* bytes)
 {
     QFile f(path);
-    if (!f.exists()) return FileKind::Missing;
-    if (!f.open(QIODevice::ReadOnly)) return FileKind::Foreign;
+    if (!f.exists())
+        return FileKind::Missing;
+    if (!f.open(QIODevice::ReadOnly))
+        return FileKind::Foreign;
     *bytes = f.readAll();
-    if (bytes->contains('\0')) return FileKind::Foreign;
+    if (bytes->contains('\0'))
+        return FileKind::Foreign;
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(*bytes);
     Q_UNUSED(text);
-    if (!utf8.hasError()) return FileKind::Utf8;
+    if (!utf8.hasError())
+        return FileKind::Utf8;
     const QStringList lines = FromCodePage1250(*bytes).split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -52,18 +56,22 @@ QString readablePath()
 {
     const QString path = IniFileName();
     QByteArray bytes;
-    if (fileKind(path, &bytes) != FileKind::CodePage1250) return path;
+    if (fileKind(path, &bytes) != FileKind::CodePage1250)
+        return path;
     static QTemporaryDir dir;
-    if (!dir.isValid()) return path;
+    if (!dir.isValid())
+        return path;
     // Named after the contents: the settings reader caches a file by its name.
     const QString copy =
         dir.filePath(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
                      QStringLiteral(".ini"));
     if (!QFileInfo::exists(copy)) {
         QSaveFile out(copy);
-        if (!out.open(QIODevice::WriteOnly)) return path;
+        if (!out.open(QIODevice::WriteOnly))
+            return path;
         out.write(FromCodePage1250(bytes).toUtf8());
-        if (!out.commit()) return path;
+        if (!out.commit())
+            return path;
     }
     return copy;
 }
@@ -88,7 +96,8 @@ QString readText(const QString& section, const QString& key, bool* found)
     const QVariant v = ini.value(keyPath(section, key));
     *found = v.isValid();
     // An unquoted value with commas (written by hand) comes back as a list.
-    if (v.metaType().id() == QMetaType::QStringList) return v.toStringList().join(QStringLiteral(", "));
+    if (v.metaType().id() == QMetaType::QStringList)
+        return v.toStringList().join(QStringLiteral(", "));
     return v.toString();
 }
 
@@ -96,10 +105,12 @@ bool readInt(const QString& section, const QString& key, int* value)
 {
     bool found = false;
     const QString text = readText(section, key, &found);
-    if (!found) return false;
+    if (!found)
+        return false;
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (ok) *value = n;
+    if (ok)
+        *value = n;
     return ok;
 }
 
@@ -138,12 +149,16 @@ bool write(const QString& section, const QString& key, const QString& value)
         break;
     }
     QSettings ini(IniFileName(), QSettings::IniFormat);
-    if (ini.status() == QSettings::FormatError) return refuse(QStringLiteral("A fájl formátuma hibás."));
-    if (ini.status() != QSettings::NoError) return refuse(QStringLiteral("A fájl nem olvasható."));
+    if (ini.status() == QSettings::FormatError)
+        return refuse(QStringLiteral("A fájl formátuma hibás."));
+    if (ini.status() != QSettings::NoError)
+        return refuse(QStringLiteral("A fájl nem olvasható."));
     ini.setValue(keyPath(section, key), value);
     ini.sync();
-    if (ini.status() == QSettings::AccessError) return refuse(QStringLiteral("A fájl nem írható."));
-    if (ini.status() == QSettings::FormatError) return refuse(QStringLiteral("A fájl formátuma hibás."));
+    if (ini.status() == QSettings::AccessError)
+        return refuse(QStringLiteral("A fájl nem írható."));
+    if (ini.status() == QSettings::FormatError)
+        return refuse(QStringLiteral("A fájl formátuma hibás."));
     return true;
 }
 
@@ -187,6 +202,7 @@ QString IniWriteErrorText()
 {
     QString text =
         QStringLiteral("A beállítások nem menthetők: %1").arg(QDir::toNativeSeparators(IniFileName()));
-    if (!lastWriteError().isEmpty()) text += QLatin1Char('\n') + lastWriteError();
+    if (!lastWriteError().isEmpty())
+        text += QLatin1Char('\n') + lastWriteError();
     return text;
 }

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-
 namespace Engine {
 
 namespace {
@@ -32,8 +31,8 @@ int collateUtf8(void*, int lenA, const void* a, int lenB, const void* b)
         return r != 0 ? r : lenA - lenB;
     }
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = ucol_strcollUTF8(c, static_cast<const char*>(a), lenA,
-                                                static_cast<const char*>(b), lenB, &status);
+    const UCollationResult r =
+        ucol_strcollUTF8(c, static_cast<const char*>(a), lenA, static_cast<const char*>(b), lenB, &status);
     if (U_FAILURE(status))
         return 0;
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
@@ -52,8 +51,14 @@ void caseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upp
     sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-void upperFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) { caseFunction(ctx, argc, argv, true); }
-void lowerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) { caseFunction(ctx, argc, argv, false); }
+void upperFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    caseFunction(ctx, argc, argv, true);
+}
+void lowerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    caseFunction(ctx, argc, argv, false);
+}
 
 } // namespace
 
@@ -71,8 +76,10 @@ bool registerFunctions(sqlite3* db)
         return false;
     int rc = sqlite3_create_collation_v2(db, "HU", SQLITE_UTF8, nullptr, collateUtf8, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    rc |= sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
-    rc |= sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
+    rc |=
+        sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
+    rc |=
+        sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK;
 }
 

@@ -53,9 +53,15 @@ QStringList declaredKey(const QString& name, const QString& table)
 
 } // namespace
 
-QString Database::fileName() { return QStringLiteral("lerovani.sqlite"); }
+QString Database::fileName()
+{
+    return QStringLiteral("lerovani.sqlite");
+}
 
-QString Database::filePath(const QString& folder) { return QDir(folder).filePath(fileName()); }
+QString Database::filePath(const QString& folder)
+{
+    return QDir(folder).filePath(fileName());
+}
 
 namespace {
 QString recoverJournal(const QString& path);
@@ -74,17 +80,25 @@ bool Database::hasDatabase(const QString& folder)
 
 namespace {
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 // Older drivers and the driver's own failures carry no code, only the words.
 int codeFromText(const QString& t)
 {
     static const QList<QPair<const char*, int>> words = {
-        {"database is locked", SQLITE_BUSY},       {"database table is locked", SQLITE_LOCKED},
-        {"disk is full", SQLITE_FULL},             {"readonly database", SQLITE_READONLY},
-        {"disk I/O error", SQLITE_IOERR},          {"unable to open database", SQLITE_CANTOPEN},
-        {"constraint failed", SQLITE_CONSTRAINT},  {"malformed", SQLITE_CORRUPT},
-        {"not a database", SQLITE_NOTADB},         {"no such table", SQLITE_ERROR},
+        {"database is locked", SQLITE_BUSY},
+        {"database table is locked", SQLITE_LOCKED},
+        {"disk is full", SQLITE_FULL},
+        {"readonly database", SQLITE_READONLY},
+        {"disk I/O error", SQLITE_IOERR},
+        {"unable to open database", SQLITE_CANTOPEN},
+        {"constraint failed", SQLITE_CONSTRAINT},
+        {"malformed", SQLITE_CORRUPT},
+        {"not a database", SQLITE_NOTADB},
+        {"no such table", SQLITE_ERROR},
     };
     for (const auto& [w, code] : words)
         if (t.contains(QLatin1String(w), Qt::CaseInsensitive))
@@ -119,8 +133,9 @@ QString constraintText(const QString& detail)
     const QString unique = afterColon(detail, "UNIQUE constraint failed:");
     if (!unique.isEmpty()) {
         const QString fields = split(unique, &table);
-        return QStringLiteral("A(z) %1 táblában már van sor ugyanezzel az értékkel (%2 mező); egy érték csak egyszer "
-                              "szerepelhet.")
+        return QStringLiteral(
+                   "A(z) %1 táblában már van sor ugyanezzel az értékkel (%2 mező); egy érték csak egyszer "
+                   "szerepelhet.")
             .arg(table, fields);
     }
     const QString notNull = afterColon(detail, "NOT NULL constraint failed:");
@@ -148,7 +163,8 @@ QString Database::errorText(int sqliteCode, const QString& detail, const QString
     switch (sqliteCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        head = QStringLiteral("Az adatbázist egy másik program használja (zárolva), a művelet nem hajtható végre.");
+        head = QStringLiteral(
+            "Az adatbázist egy másik program használja (zárolva), a művelet nem hajtható végre.");
         break;
     case SQLITE_FULL:
         head = QStringLiteral("Betelt a lemez, a változás nem írható az adatbázisba: %1").arg(file);
@@ -258,7 +274,10 @@ QString recoverJournal(const QString& path)
 
 } // namespace
 
-bool Database::checkFile(const QString& path, QString* error) { return checkFile(path, error, OpenOptions()); }
+bool Database::checkFile(const QString& path, QString* error)
+{
+    return checkFile(path, error, OpenOptions());
+}
 
 bool Database::checkFile(const QString& path, QString* error, const OpenOptions& options)
 {
@@ -269,9 +288,10 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
     };
     const QString recovered = recoverJournal(path);
     if (!recovered.isEmpty())
-        return fail(QStringLiteral("Egy megszakadt írás nyoma maradt az adatbázisban (%1), és nem vonható vissza; "
-                                   "az adatbázis így nem nyitható meg.\n%2")
-                        .arg(native(path + QStringLiteral("-journal")), recovered));
+        return fail(
+            QStringLiteral("Egy megszakadt írás nyoma maradt az adatbázisban (%1), és nem vonható vissza; "
+                           "az adatbázis így nem nyitható meg.\n%2")
+                .arg(native(path + QStringLiteral("-journal")), recovered));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("A fájl nem olvasható: %1").arg(native(path)));
@@ -289,8 +309,8 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
     const quint32 validFor = qFromBigEndian<quint32>(head.constData() + 92);
     // Another program's file in WAL mode: even a read-only look through SQLite would leave
     // its -wal and -shm files behind, so the file is read as it lies.
-    const bool walWithoutLog = (head.at(18) == 2 || head.at(19) == 2) &&
-                               !QFileInfo::exists(path + QStringLiteral("-wal"));
+    const bool walWithoutLog =
+        (head.at(18) == 2 || head.at(19) == 2) && !QFileInfo::exists(path + QStringLiteral("-wal"));
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0 ||
         (pages != 0 && validFor == changeCounter && static_cast<qint64>(pages) * pageSize > size))
         return fail(QStringLiteral("Az adatbázis fájl sérült vagy csonka: %1").arg(native(path)));
@@ -303,8 +323,9 @@ bool Database::checkFile(const QString& path, QString* error, const OpenOptions&
     bool foreign = false;
     {
         if (walWithoutLog)
-            why = connectTo(probe, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
-                                       QStringLiteral("?immutable=1"),
+            why = connectTo(probe,
+                            QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                                QStringLiteral("?immutable=1"),
                             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         else
             why = connectTo(probe, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -377,7 +398,8 @@ void Database::open(const QString& name, const QString& folder, const OpenOption
     if (!why.isEmpty())
         throw DbError(why);
     folders().insert(name, folder);
-    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+    for (const char* pragma :
+         {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
         QSqlQuery q(QSqlDatabase::database(name, false));
         if (!q.exec(QString::fromLatin1(pragma))) {
             const QString why = errorText(q.lastError(), name);
@@ -397,9 +419,10 @@ bool Database::create(const QString& folder, const std::function<void(const QStr
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(5 * 60 * 1000);
     if (!lock.tryLock(60 * 1000))
-        throw DbError(QStringLiteral("Az új adatbázis nem hozható létre, mert a(z) %1 mappában egy másik példány "
-                                     "éppen adatbázist hoz létre.")
-                          .arg(native(folder)));
+        throw DbError(
+            QStringLiteral("Az új adatbázis nem hozható létre, mert a(z) %1 mappában egy másik példány "
+                           "éppen adatbázist hoz létre.")
+                .arg(native(folder)));
     if (hasDatabase(folder))
         return false;
 
@@ -408,9 +431,9 @@ bool Database::create(const QString& folder, const std::function<void(const QStr
     for (const QFileInfo& fi : QDir(folder).entryInfoList({tempPrefix + QLatin1Char('*')}, QDir::Files))
         QFile::remove(fi.absoluteFilePath());
 
-    const QString temp = QDir(folder).filePath(tempPrefix + QString::number(QCoreApplication::applicationPid()) +
-                                               QLatin1Char('-') +
-                                               QString::number(QRandomGenerator::global()->generate(), 36));
+    const QString temp =
+        QDir(folder).filePath(tempPrefix + QString::number(QCoreApplication::applicationPid()) +
+                              QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate(), 36));
     const QString conn = QStringLiteral("lerovani_create_%1").arg(reinterpret_cast<quintptr>(&lock));
     auto discard = [&] {
         rollback(conn);
@@ -479,7 +502,10 @@ QSqlDatabase Database::handle(const QString& name)
     return QSqlDatabase::database(name, false);
 }
 
-QString Database::folder(const QString& name) { return folders().value(name); }
+QString Database::folder(const QString& name)
+{
+    return folders().value(name);
+}
 
 QSqlQuery Database::exec(const QString& name, const QString& sql, const QVariantMap& params)
 {
@@ -493,13 +519,15 @@ QSqlQuery Database::exec(const QString& name, const QString& sql, const QVariant
     if (!q.prepare(translated))
         throw DbError(errorText(q.lastError(), name));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                    it.value());
     if (!q.exec())
         throw DbError(errorText(q.lastError(), name));
     return q;
 }
 
-QVariant Database::scalar(const QString& name, const QString& sql, const QVariant& def, const QVariantMap& params)
+QVariant Database::scalar(const QString& name, const QString& sql, const QVariant& def,
+                          const QVariantMap& params)
 {
     QSqlQuery q = exec(name, sql, params);
     if (!q.next() || q.value(0).isNull())
@@ -534,8 +562,9 @@ void Database::rollback(const QString& name) noexcept
 
 QStringList Database::tableNames(const QString& name)
 {
-    QSqlQuery q = exec(name, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
-                                            "'sqlite_%' ORDER BY name"));
+    QSqlQuery q =
+        exec(name, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                                  "'sqlite_%' ORDER BY name"));
     QStringList out;
     while (q.next())
         out.append(q.value(0).toString());
@@ -562,8 +591,8 @@ QList<FieldInfo> Database::fields(const QString& name, const QString& table)
         if (db) {
             const QByteArray tn = t.toUtf8();
             const QByteArray cn = f.name.toUtf8();
-            sqlite3_table_column_metadata(db, nullptr, tn.constData(), cn.constData(), nullptr, nullptr, nullptr,
-                                          nullptr, &autoinc);
+            sqlite3_table_column_metadata(db, nullptr, tn.constData(), cn.constData(), nullptr, nullptr,
+                                          nullptr, nullptr, &autoinc);
         }
         f.type = fieldTypeFromDeclaration(q.value(2).toString(), autoinc != 0, &f.size);
         out.append(f);
@@ -615,23 +644,28 @@ QList<IndexInfo> Database::indexes(const QString& name, const QString& table)
     return out;
 }
 
-void Database::addIndex(const QString& name, const QString& table, const QString& indexName, const QStringList& fields,
-                        IndexOptions options)
+void Database::addIndex(const QString& name, const QString& table, const QString& indexName,
+                        const QStringList& fields, IndexOptions options)
 {
     const QString t = Dialect::tableName(table);
-    const QString ixName = options.primary ? t + QLatin1String(kPrimarySuffix) : sqliteIndexName(t, indexName);
+    const QString ixName =
+        options.primary ? t + QLatin1String(kPrimarySuffix) : sqliteIndexName(t, indexName);
     const QList<FieldInfo> tableFields = Database::fields(name, t);
     QStringList cols;
     for (const QString& f : fields) {
-        const auto it = std::find_if(tableFields.begin(), tableFields.end(),
-                                     [&](const FieldInfo& fi) { return fi.name.compare(f, Qt::CaseInsensitive) == 0; });
+        const auto it = std::find_if(tableFields.begin(), tableFields.end(), [&](const FieldInfo& fi) {
+            return fi.name.compare(f, Qt::CaseInsensitive) == 0;
+        });
         if (it == tableFields.end())
             throw DbError(QStringLiteral("A(z) %1 mező nem található a(z) %2 táblában.").arg(f, t));
         const bool text = isTextType(it->type);
-        cols.append(quoted(it->name) + (text && options.caseInsensitive ? QStringLiteral(" COLLATE HU") : QString()));
+        cols.append(quoted(it->name) +
+                    (text && options.caseInsensitive ? QStringLiteral(" COLLATE HU") : QString()));
     }
     if (options.primary) {
-        if (declaredKey(name, t).join(QLatin1Char(',')).compare(fields.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0) {
+        if (declaredKey(name, t)
+                .join(QLatin1Char(','))
+                .compare(fields.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0) {
             // The key is part of the table itself; rebuilding its index is all that can be done.
             exec(name, QStringLiteral("REINDEX %1").arg(quoted(t)));
             return;
@@ -650,9 +684,11 @@ void Database::dropIndex(const QString& name, const QString& table, const QStrin
 void Database::dropAllIndexes(const QString& name, const QString& table)
 {
     const QString t = Dialect::tableName(table);
-    QSqlQuery q = exec(name, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND lower(tbl_name)=:t "
-                                            "AND sql IS NOT NULL"),
-                       {{QStringLiteral(":t"), t}});
+    QSqlQuery q =
+        exec(name,
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND lower(tbl_name)=:t "
+                            "AND sql IS NOT NULL"),
+             {{QStringLiteral(":t"), t}});
     QStringList names;
     while (q.next())
         names.append(q.value(0).toString());

@@ -13,13 +13,13 @@ namespace Engine {
 
 struct IndexOptions
 {
-    bool primary = false;         // unique; stands for the table's key
-    bool caseInsensitive = true;  // ordered by the HU collation
+    bool primary = false;        // unique; stands for the table's key
+    bool caseInsensitive = true; // ordered by the HU collation
 };
 
 struct IndexInfo
 {
-    QString name;        // the catalogue's name ("idx_cim"); empty for the table's own key
+    QString name; // the catalogue's name ("idx_cim"); empty for the table's own key
     QStringList fields;
     bool unique = false;
 };
@@ -41,8 +41,8 @@ public:
         bool fullCheck = false;
     };
 
-    static QString fileName();                          // "lerovani.sqlite"
-    static QString filePath(const QString& folder);     // folder + "/" + fileName()
+    static QString fileName();                      // "lerovani.sqlite"
+    static QString filePath(const QString& folder); // folder + "/" + fileName()
 
     // False when the folder has no database file, or only the empty one an interrupted first
     // start leaves behind.
@@ -76,7 +76,7 @@ public:
     static QVariant scalar(const QString& name, const QString& sql, const QVariant& def = {},
                            const QVariantMap& params = {});
 
-    static void begin(const QString& name);  // write transaction, taken at once
+    static void begin(const QString& name); // write transaction, taken at once
     static void commit(const QString& name);
     static void rollback(const QString& name) noexcept;
 

@@ -250,7 +250,8 @@ QString translateCreate(const QList<Token>& t, qsizetype openParen)
         } else {
             const bool integerKey = singleIntegerKey && c.type.type == FieldType::Integer &&
                                     c.name.compare(primaryKey[0], Qt::CaseInsensitive) == 0;
-            def += integerKey ? QStringLiteral("INTEGER PRIMARY KEY") : sqliteDeclaration(c.type.type, c.type.size);
+            def += integerKey ? QStringLiteral("INTEGER PRIMARY KEY")
+                              : sqliteDeclaration(c.type.type, c.type.size);
             if (!c.rest.isEmpty())
                 def += QLatin1Char(' ') + c.rest;
         }
@@ -265,8 +266,8 @@ QString translateCreate(const QList<Token>& t, qsizetype openParen)
     if (!primaryKey.isEmpty() && !keyInColumn)
         defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(primaryKey.join(QStringLiteral(", "))));
     defs.append(otherClauses);
-    return join(t, 0, openParen) + QStringLiteral("(") + defs.join(QStringLiteral(", ")) + QStringLiteral(")") +
-           join(t, close + 1, t.size());
+    return join(t, 0, openParen) + QStringLiteral("(") + defs.join(QStringLiteral(", ")) +
+           QStringLiteral(")") + join(t, close + 1, t.size());
 }
 
 // ALTER TABLE name ADD [COLUMN] col type

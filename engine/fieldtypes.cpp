@@ -13,17 +13,28 @@ namespace Engine {
 QString fieldTypeText(FieldType type, int size)
 {
     switch (type) {
-    case FieldType::Integer: return QStringLiteral("egész szám");
-    case FieldType::AutoInc: return QStringLiteral("automatikus sorszám");
-    case FieldType::String: return QStringLiteral("szöveg(%1)").arg(size);
-    case FieldType::Memo: return QStringLiteral("memo");
-    case FieldType::Float: return QStringLiteral("valós szám");
-    case FieldType::Date: return QStringLiteral("dátum");
-    case FieldType::Time: return QStringLiteral("idő");
-    case FieldType::DateTime: return QStringLiteral("időbélyeg");
-    case FieldType::Boolean: return QStringLiteral("logikai");
-    case FieldType::Blob: return QStringLiteral("bináris");
-    case FieldType::Unknown: break;
+    case FieldType::Integer:
+        return QStringLiteral("egész szám");
+    case FieldType::AutoInc:
+        return QStringLiteral("automatikus sorszám");
+    case FieldType::String:
+        return QStringLiteral("szöveg(%1)").arg(size);
+    case FieldType::Memo:
+        return QStringLiteral("memo");
+    case FieldType::Float:
+        return QStringLiteral("valós szám");
+    case FieldType::Date:
+        return QStringLiteral("dátum");
+    case FieldType::Time:
+        return QStringLiteral("idő");
+    case FieldType::DateTime:
+        return QStringLiteral("időbélyeg");
+    case FieldType::Boolean:
+        return QStringLiteral("logikai");
+    case FieldType::Blob:
+        return QStringLiteral("bináris");
+    case FieldType::Unknown:
+        break;
     }
     return QStringLiteral("ismeretlen");
 }
@@ -31,18 +42,29 @@ QString fieldTypeText(FieldType type, int size)
 QString sqliteDeclaration(FieldType type, int size)
 {
     switch (type) {
-    case FieldType::Integer: return QStringLiteral("INTEGER");
-    case FieldType::AutoInc: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    case FieldType::String: return QStringLiteral("CHAR(%1) COLLATE HU").arg(size > 0 ? size : 255);
+    case FieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case FieldType::AutoInc:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldType::String:
+        return QStringLiteral("CHAR(%1) COLLATE HU").arg(size > 0 ? size : 255);
     // "MEMO" alone would get numeric affinity; the TEXT word gives it text affinity.
-    case FieldType::Memo: return QStringLiteral("MEMO TEXT COLLATE HU");
-    case FieldType::Float: return QStringLiteral("FLOAT");
-    case FieldType::Date: return QStringLiteral("DATE");
-    case FieldType::Time: return QStringLiteral("TIME");
-    case FieldType::DateTime: return QStringLiteral("TIMESTAMP");
-    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
-    case FieldType::Blob: return QStringLiteral("BLOB");
-    case FieldType::Unknown: break;
+    case FieldType::Memo:
+        return QStringLiteral("MEMO TEXT COLLATE HU");
+    case FieldType::Float:
+        return QStringLiteral("FLOAT");
+    case FieldType::Date:
+        return QStringLiteral("DATE");
+    case FieldType::Time:
+        return QStringLiteral("TIME");
+    case FieldType::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case FieldType::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case FieldType::Blob:
+        return QStringLiteral("BLOB");
+    case FieldType::Unknown:
+        break;
     }
     return QString();
 }
@@ -59,10 +81,11 @@ FieldType fieldTypeFromDeclaration(const QString& declared, bool autoIncrement, 
             *size = m.captured(1).toInt();
         return FieldType::String;
     }
-    if (d.startsWith(QLatin1String("MEMO")) || d == QLatin1String("TEXT") || d.startsWith(QLatin1String("CLOB")))
+    if (d.startsWith(QLatin1String("MEMO")) || d == QLatin1String("TEXT") ||
+        d.startsWith(QLatin1String("CLOB")))
         return FieldType::Memo;
-    if (d.startsWith(QLatin1String("INT")) || d == QLatin1String("SMALLINT") || d == QLatin1String("BIGINT") ||
-        d == QLatin1String("SHORT") || d == QLatin1String("LONG"))
+    if (d.startsWith(QLatin1String("INT")) || d == QLatin1String("SMALLINT") ||
+        d == QLatin1String("BIGINT") || d == QLatin1String("SHORT") || d == QLatin1String("LONG"))
         return autoIncrement ? FieldType::AutoInc : FieldType::Integer;
     if (d.startsWith(QLatin1String("FLOA")) || d.startsWith(QLatin1String("REAL")) ||
         d.startsWith(QLatin1String("DOUB")) || d.startsWith(QLatin1String("NUMERIC")) ||
@@ -83,9 +106,15 @@ FieldType fieldTypeFromDeclaration(const QString& declared, bool autoIncrement, 
     return FieldType::Unknown;
 }
 
-static bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+static bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
-static QString plainText(const QVariant& v) { return v.toString().trimmed(); }
+static QString plainText(const QVariant& v)
+{
+    return v.toString().trimmed();
+}
 
 QVariant toStorage(FieldType type, int size, const QVariant& value)
 {
@@ -130,7 +159,8 @@ QVariant toStorage(FieldType type, int size, const QVariant& value)
             s.truncate(size);
         return s;
     }
-    case FieldType::Memo: return value.toString();
+    case FieldType::Memo:
+        return value.toString();
     case FieldType::Date: {
         QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         if (!d.isValid() && value.typeId() == QMetaType::QString) {
@@ -166,8 +196,10 @@ QVariant toStorage(FieldType type, int size, const QVariant& value)
                 return 0;
         }
         return value.toBool() ? 1 : 0;
-    case FieldType::Blob: return value.toByteArray();
-    case FieldType::Unknown: break;
+    case FieldType::Blob:
+        return value.toByteArray();
+    case FieldType::Unknown:
+        break;
     }
     return value;
 }
@@ -183,9 +215,11 @@ QVariant fromStorage(FieldType type, const QVariant& stored)
         const qlonglong n = stored.toLongLong(&ok);
         return ok ? QVariant(static_cast<int>(n)) : stored;
     }
-    case FieldType::Float: return stored.toDouble();
+    case FieldType::Float:
+        return stored.toDouble();
     case FieldType::String:
-    case FieldType::Memo: return stored.toString();
+    case FieldType::Memo:
+        return stored.toString();
     case FieldType::Date: {
         const QString t = stored.toString();
         const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
@@ -206,8 +240,10 @@ QVariant fromStorage(FieldType type, const QVariant& stored)
         }
         return QVariant(stored.toLongLong() != 0);
     }
-    case FieldType::Blob: return stored.toByteArray();
-    case FieldType::Unknown: break;
+    case FieldType::Blob:
+        return stored.toByteArray();
+    case FieldType::Unknown:
+        break;
     }
     return stored;
 }

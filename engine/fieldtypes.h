@@ -9,7 +9,10 @@ namespace Engine {
 enum class FieldType { Unknown, Integer, AutoInc, String, Memo, Float, Date, Time, DateTime, Boolean, Blob };
 
 // Text of a fixed size or a memo.
-constexpr bool isTextType(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
+constexpr bool isTextType(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo;
+}
 
 struct FieldInfo
 {

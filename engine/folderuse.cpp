@@ -29,7 +29,8 @@ State probe(const QString& path, bool removeStale)
     switch (lock.lock(path, OsFileLock::Mode::Probe)) {
     case OsFileLock::Result::Locked:
         // Removed while locked, so a copy that opened the same name meanwhile notices and retries.
-        if (removeStale) QFile::remove(path);
+        if (removeStale)
+            QFile::remove(path);
         return State::Stale;
     case OsFileLock::Result::HeldElsewhere:
         return State::Running;
@@ -66,7 +67,8 @@ QString FolderUse::maintenanceFile(const QString& databaseFolder)
 bool FolderUse::acquire(const QString& databaseFolder, Role role)
 {
     release();
-    if (!QDir().mkpath(usersFolder(databaseFolder))) return false;
+    if (!QDir().mkpath(usersFolder(databaseFolder)))
+        return false;
     const QString base = hostName() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString path =
@@ -78,15 +80,18 @@ bool FolderUse::acquire(const QString& databaseFolder, Role role)
         const OsFileLock::Result r = lock->lock(path, OsFileLock::Mode::Own);
         if (r == OsFileLock::Result::Failed) {
             // No lock on this file system: leave no file that would look like a running copy.
-            if (role == Role::Catalogue) QFile::remove(path);
+            if (role == Role::Catalogue)
+                QFile::remove(path);
             return false;
         }
         if (r == OsFileLock::Result::HeldElsewhere) {
-            if (role == Role::Maintenance) return false;
+            if (role == Role::Maintenance)
+                return false;
             continue;
         }
         // A prober may have removed the file between our open and our lock.
-        if (!lock->stillAt(path)) continue;
+        if (!lock->stillAt(path))
+            continue;
         lock->write(
             QStringLiteral("%1\n%2\n%3\n%4\n")
                 .arg(hostName())
@@ -120,11 +125,14 @@ QStringList FolderUse::otherUsers(const QString& databaseFolder, const FolderUse
 {
     QStringList users;
     QDir dir(usersFolder(databaseFolder));
-    if (!dir.exists()) return users;
+    if (!dir.exists())
+        return users;
     for (const QString& name : dir.entryList({QLatin1Char('*') + kPresenceSuffix}, QDir::Files, QDir::Name)) {
         const QString path = dir.filePath(name);
-        if (self && self->m_lock && path == self->m_path) continue;
-        if (probe(path, true) != State::Stale) users.append(name.chopped(kPresenceSuffix.size()));
+        if (self && self->m_lock && path == self->m_path)
+            continue;
+        if (probe(path, true) != State::Stale)
+            users.append(name.chopped(kPresenceSuffix.size()));
     }
     return users;
 }
@@ -132,8 +140,10 @@ QStringList FolderUse::otherUsers(const QString& databaseFolder, const FolderUse
 bool FolderUse::maintenanceRunning(const QString& databaseFolder, const FolderUse* self)
 {
     const QString path = maintenanceFile(databaseFolder);
-    if (self && self->m_lock && path == self->m_path) return false;
-    if (!QFile::exists(path)) return false;
+    if (self && self->m_lock && path == self->m_path)
+        return false;
+    if (!QFile::exists(path))
+        return false;
     return probe(path, false) != State::Stale;
 }
 

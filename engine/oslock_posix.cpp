@@ -37,7 +37,8 @@ OsFileLock::Result OsFileLock::lock(const QString& path, Mode mode)
     const bool own = mode == Mode::Own;
     // Readable by every user of a shared folder, so any copy can probe it.
     const int fd = ::open(name.constData(), (own ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
-    if (fd < 0) return Result::Failed;
+    if (fd < 0)
+        return Result::Failed;
     if (lockWhole(fd, own) != 0) {
         const int error = errno;
         ::close(fd);
@@ -50,7 +51,8 @@ OsFileLock::Result OsFileLock::lock(const QString& path, Mode mode)
 
 void OsFileLock::unlock()
 {
-    if (m_fd >= 0) ::close(m_fd); // closing the last descriptor of the description releases its lock
+    if (m_fd >= 0)
+        ::close(m_fd); // closing the last descriptor of the description releases its lock
     m_fd = -1;
 }
 
@@ -61,7 +63,8 @@ bool OsFileLock::isLocked() const
 
 bool OsFileLock::stillAt(const QString& path) const
 {
-    if (m_fd < 0) return false;
+    if (m_fd < 0)
+        return false;
     struct stat held = {};
     struct stat named = {};
     const QByteArray name = QFile::encodeName(path);
@@ -71,13 +74,16 @@ bool OsFileLock::stillAt(const QString& path) const
 
 void OsFileLock::write(const QByteArray& content)
 {
-    if (m_fd < 0) return;
-    if (::ftruncate(m_fd, 0) != 0) return;
+    if (m_fd < 0)
+        return;
+    if (::ftruncate(m_fd, 0) != 0)
+        return;
     qsizetype done = 0;
     while (done < content.size()) {
         const ssize_t n =
             ::pwrite(m_fd, content.constData() + done, size_t(content.size() - done), off_t(done));
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         done += n;
     }
 }

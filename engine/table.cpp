@@ -38,7 +38,9 @@ void RowRef::setValue(const QString& field, const QVariant& value)
         (*m_values)[i] = value;
 }
 
-Table::Table(const QString& connectionName, QObject* parent) : QObject(parent), m_connection(connectionName) {}
+Table::Table(const QString& connectionName, QObject* parent) : QObject(parent), m_connection(connectionName)
+{
+}
 
 Table::~Table() = default;
 
@@ -74,7 +76,10 @@ void Table::requireBrowse(const char* what) const
                           .arg(m_table, QString::fromUtf8(what)));
 }
 
-int Table::fieldIndex(const QString& name) const { return m_fieldPos.value(name.toLower(), -1); }
+int Table::fieldIndex(const QString& name) const
+{
+    return m_fieldPos.value(name.toLower(), -1);
+}
 
 FieldInfo Table::field(const QString& name) const
 {
@@ -124,11 +129,13 @@ void Table::open()
                 return f.name.compare(want.name, Qt::CaseInsensitive) == 0;
             });
             if (it == actual.end())
-                throw DbError(QStringLiteral("A(z) %1 táblából hiányzik a(z) „%2” mező.").arg(m_table, want.name));
+                throw DbError(
+                    QStringLiteral("A(z) %1 táblából hiányzik a(z) „%2” mező.").arg(m_table, want.name));
             if (it->type != want.type)
-                throw DbError(QStringLiteral("A(z) %1 tábla „%2” mezőjének típusa nem megfelelő: %3 (elvárt: %4).")
-                                  .arg(m_table, want.name, fieldTypeText(it->type, it->size),
-                                       fieldTypeText(want.type, want.size)));
+                throw DbError(
+                    QStringLiteral("A(z) %1 tábla „%2” mezőjének típusa nem megfelelő: %3 (elvárt: %4).")
+                        .arg(m_table, want.name, fieldTypeText(it->type, it->size),
+                             fieldTypeText(want.type, want.size)));
             FieldInfo f = *it;
             f.name = want.name;
             bound.append(f);
@@ -168,7 +175,10 @@ void Table::close()
     emit rowsReset();
 }
 
-void Table::beginUpdate() { ++m_updateDepth; }
+void Table::beginUpdate()
+{
+    ++m_updateDepth;
+}
 
 void Table::endUpdate()
 {
@@ -287,7 +297,8 @@ void Table::ensureKeys() const
 {
     if (!m_keysDirty || !isActive())
         return;
-    const QString sql = QStringLiteral("SELECT rowid FROM %1%2%3").arg(quoted(m_table), whereClause(), orderClause());
+    const QString sql =
+        QStringLiteral("SELECT rowid FROM %1%2%3").arg(quoted(m_table), whereClause(), orderClause());
     const std::pair<qint64, qint64> stamp = changeStamp();
     // Going back to a view or an order seen before reads nothing when nothing has changed since.
     const auto saved = std::find_if(m_keySets.begin(), m_keySets.end(),
@@ -352,7 +363,10 @@ int Table::currentIndex() const
     return m_cur;
 }
 
-int Table::recNo() const { return currentIndex() + 1; }
+int Table::recNo() const
+{
+    return currentIndex() + 1;
+}
 
 qint64 Table::currentRowId() const
 {
@@ -399,10 +413,22 @@ void Table::moveTo(int index)
     emit currentValuesChanged();
 }
 
-void Table::first() { moveTo(0); }
-void Table::last() { moveTo(recordCount() - 1); }
-void Table::next() { moveTo(currentIndex() + 1); }
-void Table::prior() { moveTo(std::max(0, currentIndex() - 1)); }
+void Table::first()
+{
+    moveTo(0);
+}
+void Table::last()
+{
+    moveTo(recordCount() - 1);
+}
+void Table::next()
+{
+    moveTo(currentIndex() + 1);
+}
+void Table::prior()
+{
+    moveTo(std::max(0, currentIndex() - 1));
+}
 
 void Table::fetchRows(const QVector<qint64>& ids) const
 {
@@ -414,8 +440,9 @@ void Table::fetchRows(const QVector<qint64>& ids) const
     list.reserve(ids.size());
     for (qint64 id : ids)
         list.append(QString::number(id));
-    QSqlQuery q = Database::exec(m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                                                   .arg(selectList(), quoted(m_table), list.join(QLatin1Char(','))));
+    QSqlQuery q =
+        Database::exec(m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                                         .arg(selectList(), quoted(m_table), list.join(QLatin1Char(','))));
     QVector<QVariant> stored(m_storedCount);
     while (q.next()) {
         for (int i = 0; i < m_storedCount; ++i)
@@ -585,7 +612,8 @@ void Table::post()
         QStringList cols;
         QVariantList values;
         for (int i = 0; i < m_storedCount; ++i) {
-            const bool include = m_state == State::Insert ? (m_modified[i] || !m_buffer[i].isNull()) : m_modified[i];
+            const bool include =
+                m_state == State::Insert ? (m_modified[i] || !m_buffer[i].isNull()) : m_modified[i];
             if (!include)
                 continue;
             cols.append(quoted(m_fields[i].name));
@@ -599,13 +627,15 @@ void Table::post()
             } else {
                 QStringList marks(cols.size(), QStringLiteral("?"));
                 sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quoted(m_table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                          .arg(quoted(m_table), cols.join(QStringLiteral(", ")),
+                               marks.join(QStringLiteral(", ")));
             }
         } else if (!cols.isEmpty()) {
             QStringList sets;
             for (const QString& c : cols)
                 sets.append(c + QStringLiteral(" = ?"));
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_table), sets.join(QStringLiteral(", ")));
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                      .arg(quoted(m_table), sets.join(QStringLiteral(", ")));
             values.append(rowId);
         }
         if (!sql.isEmpty()) {
@@ -618,7 +648,8 @@ void Table::post()
             if (m_state == State::Insert)
                 rowId = q.lastInsertId().toLongLong();
             else if (q.numRowsAffected() == 0)
-                throw DbError(QStringLiteral("A sort időközben egy másik program törölte; a változás nem menthető."));
+                throw DbError(
+                    QStringLiteral("A sort időközben egy másik program törölte; a változás nem menthető."));
         }
         Database::commit(m_connection);
     } catch (...) {
@@ -732,10 +763,12 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
         if (options.partialKey) {
             // When the field is the last of the order, the rows from the search text on are the index's
             // own range, so the walk starts there.
-            const bool leading = !m_orderFields.isEmpty() && m_orderFields.last().compare(f.name, Qt::CaseInsensitive) == 0;
+            const bool leading =
+                !m_orderFields.isEmpty() && m_orderFields.last().compare(f.name, Qt::CaseInsensitive) == 0;
             if (options.caseInsensitive) {
                 // Walking the index from the search text on finds the first match quickly.
-                cond = (leading && f.type == FieldType::String ? col + QStringLiteral(" >= ? AND ") : QString()) +
+                cond = (leading && f.type == FieldType::String ? col + QStringLiteral(" >= ? AND ")
+                                                               : QString()) +
                        QStringLiteral("lower(substr(%1, 1, %2)) = lower(?)").arg(col).arg(text.size());
                 if (leading && f.type == FieldType::String)
                     binds.append(text);
@@ -760,9 +793,11 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
         binds.append(stored);
     }
     const QString where = whereClause();
-    const QString sql = QStringLiteral("SELECT rowid FROM %1%2%3%4 LIMIT 1")
-                            .arg(quoted(m_table), where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND "),
-                                 cond, orderClause());
+    const QString sql =
+        QStringLiteral("SELECT rowid FROM %1%2%3%4 LIMIT 1")
+            .arg(quoted(m_table),
+                 where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND "), cond,
+                 orderClause());
     QSqlQuery q(Database::handle(m_connection));
     if (!q.prepare(sql))
         throw DbError(Database::errorText(q.lastError(), m_connection));

@@ -120,9 +120,9 @@ public:
     void refresh();
 
 signals:
-    void rowsReset();            // the set or order of rows changed
+    void rowsReset(); // the set or order of rows changed
     void rowDataChanged(int row);
-    void afterScroll();          // the current row changed
+    void afterScroll(); // the current row changed
     void stateChanged();
     void currentValuesChanged(); // a value of the current row changed (edit buffer or scroll)
 

@@ -17,7 +17,8 @@ int AskCodePage(const QString& tableFile, int headerCodePage, QWidget* owner)
     int proposed = 0;
     for (int i = 0; i < pages.size(); ++i) {
         items.append(ParadoxCodePage::displayName(pages[i]));
-        if (pages[i] == ParadoxReader::proposedCodePage()) proposed = i;
+        if (pages[i] == ParadoxReader::proposedCodePage())
+            proposed = i;
     }
     const QString header =
         headerCodePage == 0 ? QStringLiteral("nincs megadva") : QStringLiteral("%1").arg(headerCodePage);
@@ -33,7 +34,8 @@ int AskCodePage(const QString& tableFile, int headerCodePage, QWidget* owner)
     dlg.setComboBoxItems(items);
     dlg.setTextValue(items.value(proposed));
     dlg.setComboBoxEditable(false);
-    if (ExecModal(dlg) != QDialog::Accepted) return 0;
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return 0;
     const qsizetype i = items.indexOf(dlg.textValue());
     return i >= 0 ? pages[i] : 0;
 }

@@ -3,8 +3,8 @@
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/folderuse.h"
-#include "schema/schema.h"
 #include "maintenance/upgrade.h"
+#include "schema/schema.h"
 
 using Engine::Database;
 using Engine::DbError;
@@ -23,7 +23,8 @@ void rebuildTable(const QString& connection, const QString& table)
 {
     const Schema::TableDef* def = Schema::table(table);
     const auto added = [&](const QString& index) {
-        if (indexHook()) indexHook()(table, index);
+        if (indexHook())
+            indexHook()(table, index);
     };
     Database::begin(connection);
     try {
@@ -55,7 +56,8 @@ RebuildResult RebuildIndexes(const QString& connection, const QString& folder, c
 {
     RebuildResult result;
     result.users = Engine::FolderUse::otherUsers(folder);
-    if (!result.users.isEmpty()) return result;
+    if (!result.users.isEmpty())
+        return result;
     progress.max(13);
     for (const QString& table : Schema::rebuildOrder()) {
         progress.advance();

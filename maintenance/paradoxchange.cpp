@@ -21,10 +21,12 @@ using Engine::Dialect::quoted;
 QSqlQuery run(const QString& connection, const QString& sql, const QVariantMap& params = {})
 {
     QSqlQuery q(Database::handle(connection));
-    if (!q.prepare(sql)) throw DbError(Database::errorText(q.lastError()));
+    if (!q.prepare(sql))
+        throw DbError(Database::errorText(q.lastError()));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key(), it.value());
-    if (!q.exec()) throw DbError(Database::errorText(q.lastError()));
+    if (!q.exec())
+        throw DbError(Database::errorText(q.lastError()));
     return q;
 }
 
@@ -63,7 +65,8 @@ bool splitCreate(const QString& sql, CreateParts* parts)
         } else if (c == u'[') {
             quote = QChar(u']');
         } else if (c == u'(') {
-            if (++depth == 1) itemStart = i + 1;
+            if (++depth == 1)
+                itemStart = i + 1;
         } else if (c == u')') {
             if (--depth == 0) {
                 parts->items.append(sql.mid(itemStart, i - itemStart).trimmed());
@@ -81,7 +84,8 @@ bool splitCreate(const QString& sql, CreateParts* parts)
 // Name at the start of a column definition, and where the rest begins.
 QString leadingName(const QString& item, qsizetype* restStart)
 {
-    if (item.isEmpty()) return QString();
+    if (item.isEmpty())
+        return QString();
     const QChar first = item[0];
     if (first == u'"' || first == u'`' || first == u'[') {
         const QChar close = first == u'[' ? QChar(u']') : first;
@@ -156,7 +160,8 @@ QString invalidRowsCondition(const QString& column, FieldType to)
 
 void TParadoxChange::ChangeFieldType(const QString& fieldName, FieldType kind)
 {
-    if (kind == FieldType::Unknown) return;
+    if (kind == FieldType::Unknown)
+        return;
     ChangeRequest request;
     request.newType = kind;
     RestructureField(fieldName, request);
@@ -182,7 +187,8 @@ void TParadoxChange::RestructureField(const QString& fieldName, const ChangeRequ
     const QList<FieldInfo> fields = Database::fields(conn, table);
     qsizetype pos = -1;
     for (qsizetype i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0) pos = i;
+        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            pos = i;
     if (pos < 0)
         throw DbError(QStringLiteral("A(z) %1 mező nem található a(z) %2 táblában.").arg(fieldName, table));
     const FieldInfo old = fields[pos];
@@ -193,13 +199,15 @@ void TParadoxChange::RestructureField(const QString& fieldName, const ChangeRequ
         newSize = request.newLength > 0 ? request.newLength : old.size > 0 ? old.size : MemoToTextLength;
     const bool rename =
         !request.newName.isEmpty() && request.newName.compare(old.name, Qt::CaseInsensitive) != 0;
-    if (newType == old.type && newSize == old.size && !rename) return;
+    if (newType == old.type && newSize == old.size && !rename)
+        return;
 
     QSqlQuery master = run(conn,
                            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND "
                                           "lower(name)=:t"),
                            {{QStringLiteral(":t"), table}});
-    if (!master.next()) throw DbError(QStringLiteral("A(z) %1 tábla nem található.").arg(table));
+    if (!master.next())
+        throw DbError(QStringLiteral("A(z) %1 tábla nem található.").arg(table));
     const QString realName = master.value(0).toString();
     const QString createSql = master.value(1).toString();
     master.finish(); // an open statement would keep the table from being dropped
@@ -223,7 +231,8 @@ void TParadoxChange::RestructureField(const QString& fieldName, const ChangeRequ
         while (q.next()) {
             if (q.value(5).toInt() > 0) {
                 ++keyColumns;
-                if (q.value(1).toString().compare(old.name, Qt::CaseInsensitive) == 0) fieldInKey = true;
+                if (q.value(1).toString().compare(old.name, Qt::CaseInsensitive) == 0)
+                    fieldInKey = true;
             }
         }
     }
@@ -269,7 +278,8 @@ void TParadoxChange::RestructureField(const QString& fieldName, const ChangeRequ
                 decl.replace(QRegularExpression(QStringLiteral("\\s+COLLATE\\s+\\w+$")),
                              QStringLiteral(" COLLATE ") + m.captured(1));
             def += decl;
-            if (keyHere) def += QStringLiteral(" PRIMARY KEY");
+            if (keyHere)
+                def += QStringLiteral(" PRIMARY KEY");
         }
         items.append(def);
     }
@@ -290,7 +300,8 @@ void TParadoxChange::RestructureField(const QString& fieldName, const ChangeRequ
         run(conn, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(work)));
         QString create =
             QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(work), items.join(QStringLiteral(", ")));
-        if (!parts.tail.isEmpty()) create += QLatin1Char(' ') + parts.tail;
+        if (!parts.tail.isEmpty())
+            create += QLatin1Char(' ') + parts.tail;
         run(conn, create);
         run(conn, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                       .arg(quoted(work), targetColumns.join(QStringLiteral(", ")),

@@ -15,15 +15,18 @@ struct Progress
 
     void max(int m) const
     {
-        if (setMaximum) setMaximum(m);
+        if (setMaximum)
+            setMaximum(m);
     }
     void advance() const
     {
-        if (step) step();
+        if (step)
+            step();
     }
     void show(const QString& text) const
     {
-        if (status) status(text);
+        if (status)
+            status(text);
     }
 };
 

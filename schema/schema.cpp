@@ -14,14 +14,35 @@ using Engine::FieldType;
 
 namespace {
 
-FieldDef I(const char* n) { return {QString::fromLatin1(n), FieldType::Integer, 0}; }
-FieldDef A(const char* n) { return {QString::fromLatin1(n), FieldType::AutoInc, 0}; }
-FieldDef S(const char* n, int size) { return {QString::fromLatin1(n), FieldType::String, size}; }
-FieldDef D(const char* n) { return {QString::fromLatin1(n), FieldType::Date, 0}; }
-FieldDef F(const char* n) { return {QString::fromLatin1(n), FieldType::Float, 0}; }
-FieldDef B(const char* n) { return {QString::fromLatin1(n), FieldType::Boolean, 0}; }
+FieldDef I(const char* n)
+{
+    return {QString::fromLatin1(n), FieldType::Integer, 0};
+}
+FieldDef A(const char* n)
+{
+    return {QString::fromLatin1(n), FieldType::AutoInc, 0};
+}
+FieldDef S(const char* n, int size)
+{
+    return {QString::fromLatin1(n), FieldType::String, size};
+}
+FieldDef D(const char* n)
+{
+    return {QString::fromLatin1(n), FieldType::Date, 0};
+}
+FieldDef F(const char* n)
+{
+    return {QString::fromLatin1(n), FieldType::Float, 0};
+}
+FieldDef B(const char* n)
+{
+    return {QString::fromLatin1(n), FieldType::Boolean, 0};
+}
 
-IndexDef idx(const char* field) { return {QStringLiteral("idx_") + QString::fromLatin1(field), QString::fromLatin1(field), {}}; }
+IndexDef idx(const char* field)
+{
+    return {QStringLiteral("idx_") + QString::fromLatin1(field), QString::fromLatin1(field), {}};
+}
 
 TableDef lookup(const char* name, int nameSize, bool partitioned)
 {
@@ -43,21 +64,54 @@ QList<TableDef> buildTables()
     QList<TableDef> out;
     TableDef konyv;
     konyv.name = QStringLiteral("konyv");
-    konyv.fields = {I("az"),           I("tipus"),         S("szerzo", 255),     S("cim", 75),
-                    I("kiado"),        I("kiadas"),        I("targykor"),        S("kolcsonadva", 50),
-                    D("datum"),        B("polcon"),        S("prgkod", 50),      I("prgtipus"),
-                    I("mufaj"),        I("minoseg"),       I("kotetszam"),       S("hossz", 20),
-                    S("tartalom", 255), S("azonosito", 10), S("szoveg", 255),    S("lista", 255),
-                    S("isbn", 20),     S("alcim", 128),    S("szerkeszto", 255), F("ar"),
-                    I("sorozat"),      I("polc"),          D("dat_kiadva"),      D("dat_visszakell"),
-                    D("dat_vissza"),   I("ugyfel"),        I("kolcsonzes"),      D("dat_beszerzes"),
-                    S("szakjel", 10),  D("dat_selejt"),    S("torolve", 1),      S("kiado_nev", 50),
-                    S("targykor_nev", 50), S("prgtipus_nev", 50), S("mufaj_nev", 50), S("minoseg_nev", 50),
-                    S("sorozat_nev", 50), S("polc_nev", 50), I("sorszam")};
+    konyv.fields = {I("az"),
+                    I("tipus"),
+                    S("szerzo", 255),
+                    S("cim", 75),
+                    I("kiado"),
+                    I("kiadas"),
+                    I("targykor"),
+                    S("kolcsonadva", 50),
+                    D("datum"),
+                    B("polcon"),
+                    S("prgkod", 50),
+                    I("prgtipus"),
+                    I("mufaj"),
+                    I("minoseg"),
+                    I("kotetszam"),
+                    S("hossz", 20),
+                    S("tartalom", 255),
+                    S("azonosito", 10),
+                    S("szoveg", 255),
+                    S("lista", 255),
+                    S("isbn", 20),
+                    S("alcim", 128),
+                    S("szerkeszto", 255),
+                    F("ar"),
+                    I("sorozat"),
+                    I("polc"),
+                    D("dat_kiadva"),
+                    D("dat_visszakell"),
+                    D("dat_vissza"),
+                    I("ugyfel"),
+                    I("kolcsonzes"),
+                    D("dat_beszerzes"),
+                    S("szakjel", 10),
+                    D("dat_selejt"),
+                    S("torolve", 1),
+                    S("kiado_nev", 50),
+                    S("targykor_nev", 50),
+                    S("prgtipus_nev", 50),
+                    S("mufaj_nev", 50),
+                    S("minoseg_nev", 50),
+                    S("sorozat_nev", 50),
+                    S("polc_nev", 50),
+                    I("sorszam")};
     konyv.primaryKey = {QStringLiteral("az")};
-    konyv.indexes = {idx("azonosito"), idx("szerzo"),       idx("cim"),       idx("targykor_nev"), idx("mufaj_nev"),
-                     idx("szakjel"),   idx("prgtipus_nev"), idx("kiado_nev"), idx("prgkod"),       idx("kotetszam"),
-                     idx("hossz"),     idx("minoseg_nev"),  idx("sorszam")};
+    konyv.indexes = {idx("azonosito"), idx("szerzo"),    idx("cim"),          idx("targykor_nev"),
+                     idx("mufaj_nev"), idx("szakjel"),   idx("prgtipus_nev"), idx("kiado_nev"),
+                     idx("prgkod"),    idx("kotetszam"), idx("hossz"),        idx("minoseg_nev"),
+                     idx("sorszam")};
     for (IndexDef& ix : konyv.indexes)
         ix.leading = {QStringLiteral("tipus")};
     out.append(konyv);
@@ -90,7 +144,9 @@ QList<TableDef> buildTables()
     TableDef megj;
     megj.name = QStringLiteral("megj");
     // A path is a file name: on this system File.txt and file.txt are two files.
-    megj.fields = {I("konyv"), {QStringLiteral("doknev"), FieldType::String, 1024, true}, S("doknev_rovid", 100),
+    megj.fields = {I("konyv"),
+                   {QStringLiteral("doknev"), FieldType::String, 1024, true},
+                   S("doknev_rovid", 100),
                    D("datum")};
     megj.primaryKey = {QStringLiteral("konyv"), QStringLiteral("doknev")};
     out.append(megj);
@@ -131,9 +187,11 @@ const TableDef* table(const QString& name)
 const QList<Kind>& kinds()
 {
     static const QList<Kind> all = {
-        {1, QStringLiteral("Könyvek")},     {2, QStringLiteral("CD-Programok")}, {3, QStringLiteral("CD-Zene")},
-        {4, QStringLiteral("CD-Video")},    {5, QStringLiteral("Bakelit")},      {6, QStringLiteral("VHS")},
-        {7, QStringLiteral("Hangkazetta")}, {8, QStringLiteral("DVD")},          {9, QStringLiteral("Kotta")},
+        {1, QStringLiteral("Könyvek")},     {2, QStringLiteral("CD-Programok")},
+        {3, QStringLiteral("CD-Zene")},     {4, QStringLiteral("CD-Video")},
+        {5, QStringLiteral("Bakelit")},     {6, QStringLiteral("VHS")},
+        {7, QStringLiteral("Hangkazetta")}, {8, QStringLiteral("DVD")},
+        {9, QStringLiteral("Kotta")},
     };
     return all;
 }
@@ -157,9 +215,9 @@ QList<Engine::FieldInfo> boundKonyvFields()
 
 QStringList rebuildOrder()
 {
-    return {QStringLiteral("kiado"),    QStringLiteral("konyv"),   QStringLiteral("megj"),
-            QStringLiteral("minoseg"),  QStringLiteral("mufaj"),   QStringLiteral("polc"),
-            QStringLiteral("prgtipus"), QStringLiteral("sorozat"), QStringLiteral("szakjel"),
+    return {QStringLiteral("kiado"),    QStringLiteral("konyv"),    QStringLiteral("megj"),
+            QStringLiteral("minoseg"),  QStringLiteral("mufaj"),    QStringLiteral("polc"),
+            QStringLiteral("prgtipus"), QStringLiteral("sorozat"),  QStringLiteral("szakjel"),
             QStringLiteral("szerzo"),   QStringLiteral("targykor"), QStringLiteral("tipus")};
 }
 
@@ -220,7 +278,8 @@ void build(const QString& conn)
     for (const Kind& k : kinds())
         Engine::Database::exec(conn, QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (:t, :n)"),
                                {{QStringLiteral(":t"), k.tipus}, {QStringLiteral(":n"), k.storedName}});
-    Engine::Database::exec(conn, QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (0, :m)"),
+    Engine::Database::exec(conn,
+                           QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (0, :m)"),
                            {{QStringLiteral(":m"), QStringLiteral("0000000")}});
 }
 
@@ -238,7 +297,10 @@ void createDatabase(const QString& folder)
         throw Engine::DbError(alreadyThere(folder));
 }
 
-bool ensureDatabase(const QString& folder) { return Engine::Database::create(folder, build); }
+bool ensureDatabase(const QString& folder)
+{
+    return Engine::Database::create(folder, build);
+}
 
 bool hasParadoxTables(const QString& folder)
 {

@@ -28,8 +28,8 @@ Figure zipFolder(const QString& folder, const QString& archive)
     p.setWorkingDirectory(folder);
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("zip"), {QStringLiteral("-9"), QStringLiteral("-r"), QStringLiteral("-q"), archive,
-                                    QStringLiteral(".")});
+    p.start(QStringLiteral("zip"),
+            {QStringLiteral("-9"), QStringLiteral("-r"), QStringLiteral("-q"), archive, QStringLiteral(".")});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return {t.elapsed(), QFileInfo(archive).size()};
@@ -77,8 +77,10 @@ int main(int argc, char** argv)
                 ok = false;
                 break;
             }
-            if (zip.ms < 0 || z.ms < zip.ms) zip = z;
-            if (ours.ms < 0 || b.ms < ours.ms) ours = b;
+            if (zip.ms < 0 || z.ms < zip.ms)
+                zip = z;
+            if (ours.ms < 0 || b.ms < ours.ms)
+                ours = b;
         }
         if (zip.ms <= 0 || ours.ms < 0) {
             std::printf("%s: failed\n", qPrintable(folder));
@@ -89,10 +91,11 @@ int main(int argc, char** argv)
         const double sizeRatio = double(ours.bytes) / double(zip.bytes);
         const bool pass = timeRatio <= 1.2 && sizeRatio <= 1.05;
         ok = ok && pass;
-        std::printf("%s: zip -9 -r %lld ms %lld bytes; backup %lld ms %lld bytes; time x%.2f (<= 1.2), size x%.3f "
-                    "(<= 1.05) %s\n",
-                    qPrintable(folder), zip.ms, zip.bytes, ours.ms, ours.bytes, timeRatio, sizeRatio,
-                    pass ? "PASS" : "FAIL");
+        std::printf(
+            "%s: zip -9 -r %lld ms %lld bytes; backup %lld ms %lld bytes; time x%.2f (<= 1.2), size x%.3f "
+            "(<= 1.05) %s\n",
+            qPrintable(folder), zip.ms, zip.bytes, ours.ms, ours.bytes, timeRatio, sizeRatio,
+            pass ? "PASS" : "FAIL");
     }
     return ok ? 0 : 1;
 }

@@ -2,15 +2,15 @@
 // catalogue opens, the file is whole, every save a child saw go through is there, no two items
 // share an identifier, and konyv keeps every index. Run by hand:
 //   build/bin/crash_harness [seconds=120] [copies=2]
-#include "catalog/ui/beall.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "common/folders.h"
 #include "bench/generator/generator.h"
 #include "catalog/main/mainwindow.h"
-#include "tests/support/messagerecorder.h"
-#include "schema/schema.h"
+#include "catalog/ui/beall.h"
+#include "common/folders.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
 #include "engine/table.h"
+#include "schema/schema.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +66,8 @@ int child(quint32 seed)
                 std::printf("E %d\n", t.value(QStringLiteral("az")).toInt());
             }
         } catch (const Engine::DbError&) {
-            if (t.state() != Engine::Table::State::Browse) t.cancel();
+            if (t.state() != Engine::Table::State::Browse)
+                t.cancel();
             std::printf("R\n");
         }
         std::fflush(stdout);
@@ -84,8 +85,10 @@ Round check(const QString& folder, const QHash<int, QString>& promised, int inde
     Round r;
     try {
         Schema::openCatalogue(kCheck, folder);
-        const QString ok = Engine::Database::scalar(kCheck, QStringLiteral("PRAGMA integrity_check")).toString();
-        if (ok != QLatin1String("ok")) r.faults << QStringLiteral("integrity_check: ") + ok;
+        const QString ok =
+            Engine::Database::scalar(kCheck, QStringLiteral("PRAGMA integrity_check")).toString();
+        if (ok != QLatin1String("ok"))
+            r.faults << QStringLiteral("integrity_check: ") + ok;
         QHash<int, QString> stored;
         QSqlQuery q = Engine::Database::exec(kCheck, QStringLiteral("SELECT az, azonosito FROM konyv"));
         while (q.next())
@@ -94,16 +97,20 @@ Round check(const QString& folder, const QHash<int, QString>& promised, int inde
             if (!stored.contains(it.key()))
                 r.faults << QStringLiteral("saved item %1 is gone").arg(it.key());
             else if (stored.value(it.key()) != it.value())
-                r.faults << QStringLiteral("item %1 has %2, not %3").arg(it.key()).arg(stored.value(it.key()), it.value());
+                r.faults << QStringLiteral("item %1 has %2, not %3")
+                                .arg(it.key())
+                                .arg(stored.value(it.key()), it.value());
         }
         r.saves = int(promised.size());
         const int dup = Engine::Database::scalar(
                             kCheck, QStringLiteral("SELECT count(*) FROM (SELECT azonosito FROM konyv "
                                                    "GROUP BY azonosito HAVING count(*) > 1)"))
                             .toInt();
-        if (dup) r.faults << QStringLiteral("%1 identifiers held twice").arg(dup);
+        if (dup)
+            r.faults << QStringLiteral("%1 identifiers held twice").arg(dup);
         const int indexes = int(Engine::Database::indexes(kCheck, QStringLiteral("konyv")).size());
-        if (indexes != indexCount) r.faults << QStringLiteral("konyv has %1 indexes, not %2").arg(indexes).arg(indexCount);
+        if (indexes != indexCount)
+            r.faults << QStringLiteral("konyv has %1 indexes, not %2").arg(indexes).arg(indexCount);
     } catch (const Engine::DbError& e) {
         r.faults << QStringLiteral("open: ") + e.message();
     }
@@ -115,7 +122,8 @@ Round check(const QString& folder, const QHash<int, QString>& promised, int inde
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments();
@@ -128,8 +136,8 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     QDir().mkpath(home.path() + QStringLiteral("/run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                  QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path() + QStringLiteral("/run")));
     ResetFolders();
     SetExeDirForTests(home.path() + QStringLiteral("/bin"));
@@ -166,8 +174,10 @@ int main(int argc, char* argv[])
             p->waitForFinished(5000);
             for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
                 const QList<QByteArray> f = line.split(' ');
-                if (f.value(0) == "C" && f.size() >= 3) promised.insert(f.at(1).toInt(), QString::fromUtf8(f.at(2)));
-                if (f.value(0) == "X") std::printf("a copy did not start: %s\n", line.constData());
+                if (f.value(0) == "C" && f.size() >= 3)
+                    promised.insert(f.at(1).toInt(), QString::fromUtf8(f.at(2)));
+                if (f.value(0) == "X")
+                    std::printf("a copy did not start: %s\n", line.constData());
             }
             delete p;
         }
@@ -178,7 +188,7 @@ int main(int argc, char* argv[])
         }
         std::fflush(stdout);
     }
-    std::printf("%d rounds of %d copies killed at random, %lld saves checked, %d rounds with faults\n", rounds,
-                copies, static_cast<long long>(promised.size()), failed);
+    std::printf("%d rounds of %d copies killed at random, %lld saves checked, %d rounds with faults\n",
+                rounds, copies, static_cast<long long>(promised.size()), failed);
     return failed ? 1 : 0;
 }

@@ -1,11 +1,11 @@
 // Opening an item editor over master tables of 5,000 rows each, and pressing OK.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_editors [rounds]
 
+#include "catalog/editors/editors.h"
 #include "catalog/ui/beall.h"
 #include "engine/database.h"
-#include "catalog/editors/editors.h"
-#include "schema/schema.h"
 #include "engine/table.h"
+#include "schema/schema.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,7 +61,8 @@ struct Stats
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const int rounds = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 20;
@@ -108,7 +109,8 @@ int main(int argc, char** argv)
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || w->objectName() != QLatin1String("frm_Szerk_Konyv")) return;
+            if (!w || w->objectName() != QLatin1String("frm_Szerk_Konyv"))
+                return;
             poll.stop();
             w->repaint();
             open.v.append(clock.nsecsElapsed() / 1e6);

@@ -1,15 +1,15 @@
 // Times the exports on a generated catalogue and compares each with sqlite3 -csv of the same rows.
 //   bench_export [database folder=/tmp/cat100k]
 // Make the folder once: build/bin/lerovani_gen /tmp/cat100k 100000
-#include "catalog/ui/beall.h"
-#include "engine/database.h"
-#include "catalog/ui/dbgrid.h"
 #include "catalog/export/delimited.h"
 #include "catalog/export/gridhtml.h"
-#include "catalog/main/kindviews.h"
-#include "schema/schema.h"
-#include "engine/table.h"
 #include "catalog/export/xlsxexport.h"
+#include "catalog/main/kindviews.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "engine/database.h"
+#include "engine/table.h"
+#include "schema/schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,7 +96,8 @@ void report(const char* what, int rows, const Figure& f, double limit, double sq
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/cat100k");
     const QString db = folder + QStringLiteral("/lerovani.sqlite");
@@ -111,7 +112,8 @@ int main(int argc, char** argv)
         QStringLiteral("SELECT %1 FROM konyv WHERE tipus=1 ORDER BY sorszam").arg(fieldList());
     const QString all = QStringLiteral("SELECT %1 FROM konyv ORDER BY az").arg(fieldList());
     const auto sqlite = [&](const QString& sql, const QString& name) {
-        if (!haveSqlite) return 0.0;
+        if (!haveSqlite)
+            return 0.0;
         sqliteCsv(db, sql, out.filePath(name)); // warms the file cache
         return sqliteCsv(db, sql, out.filePath(name));
     };

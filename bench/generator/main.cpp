@@ -1,5 +1,5 @@
-#include "engine/dberror.h"
 #include "bench/generator/generator.h"
+#include "engine/dberror.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,7 +13,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "Használat: lerovani_gen <adatbázis mappa> [tételek száma, alapértelmezés 100000]\n");
+        std::fprintf(stderr,
+                     "Használat: lerovani_gen <adatbázis mappa> [tételek száma, alapértelmezés 100000]\n");
         return 2;
     }
     GeneratorOptions o;

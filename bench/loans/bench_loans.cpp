@@ -5,9 +5,9 @@
 
 #include "catalog/loans/naplo.h"
 #include "catalog/ui/beall.h"
-#include "tests/support/messagerecorder.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

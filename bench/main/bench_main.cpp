@@ -1,11 +1,11 @@
 // Times the catalogue window on a generated database: start-up to the first painted view,
 // tab switch, sort change and one search keystroke (each with its repaint), and memory.
 //   bench_main [items=100000] [database folder]
+#include "bench/generator/generator.h"
+#include "catalog/main/mainwindow.h"
 #include "catalog/ui/beall.h"
 #include "catalog/ui/dbgrid.h"
 #include "common/folders.h"
-#include "bench/generator/generator.h"
-#include "catalog/main/mainwindow.h"
 #include "tests/support/messagerecorder.h"
 
 #include <QAction>
@@ -64,8 +64,8 @@ void timed(Timing& into, Tfrm_Main& w, const std::function<void()>& work)
 
 void report(const char* what, const Timing& t)
 {
-    std::printf("%s median: %.2f ms (max %.2f); processor time median %.2f ms (max %.2f)\n", what, median(t.wall),
-                *std::max_element(t.wall.begin(), t.wall.end()), median(t.cpu),
+    std::printf("%s median: %.2f ms (max %.2f); processor time median %.2f ms (max %.2f)\n", what,
+                median(t.wall), *std::max_element(t.wall.begin(), t.wall.end()), median(t.cpu),
                 *std::max_element(t.cpu.begin(), t.cpu.end()));
 }
 
@@ -73,7 +73,8 @@ void report(const char* what, const Timing& t)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir home;
@@ -123,8 +124,9 @@ int main(int argc, char* argv[])
             timed(sorts, w, [&] { emit g->titleClicked(g->columnOfField(f)); });
     emit g->titleClicked(g->columnOfField(QStringLiteral("cim")));
     auto* edit = w.findChild<QLineEdit*>(QStringLiteral("Edit1"));
-    for (const QString& word : {QStringLiteral("az utolsó"), QStringLiteral("egri cs"), QStringLiteral("a kék ház"),
-                                QStringLiteral("zzz"), QStringLiteral("egy őszi")}) {
+    for (const QString& word :
+         {QStringLiteral("az utolsó"), QStringLiteral("egri cs"), QStringLiteral("a kék ház"),
+          QStringLiteral("zzz"), QStringLiteral("egy őszi")}) {
         edit->clear();
         for (const QChar c : word)
             timed(keys, w, [&] { edit->setText(edit->text() + c); });

@@ -1,12 +1,12 @@
+#include "bench/generator/generator.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "bench/generator/generator.h"
 #include "maintenance/indexrebuild.h"
-#include "tests/support/messagerecorder.h"
-#include "tests/maintenance/oldparadoxcatalog.h"
 #include "maintenance/paradoximport.h"
 #include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
+#include "tests/maintenance/oldparadoxcatalog.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,8 @@ void report(const char* what, qint64 ms, bool target)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir tmp;
@@ -80,7 +81,8 @@ int main(int argc, char* argv[])
     const Maintenance::RebuildResult rebuilt =
         Maintenance::RebuildIndexes(QStringLiteral("bench"), current, {});
     report(qPrintable(QStringLiteral("index rebuild, %1 items").arg(items)), t.elapsed(), true);
-    if (!rebuilt.done()) std::printf("message: %s\n", qPrintable(Maintenance::RebuildEndingText(rebuilt)));
+    if (!rebuilt.done())
+        std::printf("message: %s\n", qPrintable(Maintenance::RebuildEndingText(rebuilt)));
     Database::close(QStringLiteral("bench"));
 
     for (const QString& m : messages.texts())

@@ -4,7 +4,6 @@
 //
 // bench_lookupmerge [database folder]: without a folder a catalogue is generated in a temporary one.
 
-#include "tests/support/messagerecorder.h"
 #include "bench/generator/generator.h"
 #include "catalog/masterdata/lookupmerge.h"
 #include "catalog/masterdata/torzslist.h"
@@ -14,6 +13,7 @@
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // Times a publisher chooser over 5,000 rows of its group: opening it to the first paint of the grid,
 // and each keystroke of the search box to the repainted grid. Runs headless (offscreen).
 
-#include "catalog/ui/beall.h"
 #include "catalog/masterdata/choosers.h"
-#include "engine/database.h"
+#include "catalog/ui/beall.h"
 #include "catalog/ui/dbgrid.h"
 #include "common/folders.h"
+#include "engine/database.h"
 #include "schema/schema.h"
 
 #include <QApplication>
@@ -78,13 +78,15 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
     SetExeDirForTests(dir.path());
     QFile ini(dir.filePath(QStringLiteral("Lerovani.ini")));
-    if (!ini.open(QIODevice::WriteOnly)) return 2;
+    if (!ini.open(QIODevice::WriteOnly))
+        return 2;
     ini.close();
     const QString folder = dir.filePath(QStringLiteral("Data"));
     Schema::createDatabase(folder);
@@ -95,7 +97,8 @@ int main(int argc, char** argv)
     Engine::Database::begin(CatalogConnection());
     for (int i = 0; i < kRows + kOtherGroupRows; ++i) {
         const QString name = makeName(rnd);
-        if (i < kRows) names.append(name);
+        if (i < kRows)
+            names.append(name);
         Engine::Database::exec(CatalogConnection(),
                                QStringLiteral("INSERT INTO kiado (kiado_nev, tip) VALUES (:n, :t)"),
                                {{QStringLiteral(":n"), name}, {QStringLiteral(":t"), i < kRows ? 1 : 2}});
@@ -113,9 +116,11 @@ int main(int argc, char** argv)
         poll.setInterval(0);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dlg) return;
+            if (!dlg)
+                return;
             auto* grid = dlg->findChild<DBGrid*>(QStringLiteral("DBGrid1"));
-            if (probe.ms < 0) return;
+            if (probe.ms < 0)
+                return;
             poll.stop();
             openMs.append(probe.ms);
             auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("Edit1"));

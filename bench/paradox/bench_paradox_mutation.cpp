@@ -46,7 +46,8 @@ int main(int argc, char* argv[])
     const QString root = qEnvironmentVariable("LEROVANI_PARADOX_FIXTURES",
                                               QStringLiteral(LEROVANI_SHARED_FIXTURES "/paradox"));
     QTemporaryDir dir;
-    if (!dir.isValid()) return 2;
+    if (!dir.isValid())
+        return 2;
 
     QStringList tables;
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);

@@ -1,18 +1,18 @@
+#include "bench/generator/generator.h"
+#include "catalog/reports/detailedlist.h"
+#include "catalog/reports/gridreport.h"
+#include "catalog/reports/reportview.h"
+#include "catalog/ui/dbgrid.h"
 #include "common/modal.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "catalog/reports/detailedlist.h"
-#include "bench/generator/generator.h"
-#include "catalog/reports/gridreport.h"
-#include "catalog/reports/reportview.h"
-#include "schema/schema.h"
 #include "engine/table.h"
+#include "schema/schema.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QDialog>
 #include <QFile>
 
 #include <cstdio>
@@ -30,7 +30,8 @@ ModalStandIn previewOnly(std::function<void(Reports::Tfrm_Preview&)> f)
 {
     return [f = std::move(f)](QDialog& d) {
         auto* p = qobject_cast<Reports::Tfrm_Preview*>(&d);
-        if (!p) return d.exec();
+        if (!p)
+            return d.exec();
         f(*p);
         return int(QDialog::Rejected);
     };
@@ -40,7 +41,8 @@ ModalStandIn previewOnly(std::function<void(Reports::Tfrm_Preview&)> f)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -53,7 +55,8 @@ int main(int argc, char* argv[])
     try {
         if (!QFile::exists(Engine::Database::filePath(folder))) {
             GeneratorOptions o;
-            if (args.size() > 2) o.items = args[2].toInt();
+            if (args.size() > 2)
+                o.items = args[2].toInt();
             GenerateCatalogue(folder, o);
         }
         Engine::Database::open(conn, folder);

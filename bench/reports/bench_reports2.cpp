@@ -1,9 +1,9 @@
-#include "common/modal.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
 #include "catalog/reports/groupedlist.h"
 #include "catalog/reports/periodreports.h"
 #include "catalog/reports/reportview.h"
+#include "common/modal.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,7 +18,8 @@
 // layout and opening the preview.
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2 || !QFile::exists(Engine::Database::filePath(args[1]))) {
@@ -38,7 +39,8 @@ int main(int argc, char* argv[])
                 return int(QDialog::Accepted);
             }
             auto* p = qobject_cast<Reports::Tfrm_Preview*>(&d);
-            if (!p) return d.exec();
+            if (!p)
+                return d.exec();
             p->show();
             QApplication::processEvents();
             shown = t.elapsed();

@@ -3,14 +3,14 @@
 // Checks that the window finds exactly the rows of the plain query. Runs headless (offscreen).
 //   bench_search <folder> [kind] [--no-plain]   (--no-plain: the window only, rows not compared)
 
-#include "catalog/ui/beall.h"
-#include "engine/database.h"
-#include "catalog/ui/dbgrid.h"
 #include "catalog/search/keres.h"
 #include "catalog/search/lista.h"
-#include "tests/support/messagerecorder.h"
 #include "catalog/search/searchsql.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "engine/database.h"
 #include "engine/table.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,7 +48,8 @@ QList<int> plainHits(const QString& text, int kind, double& ms)
 QList<int> windowHits(Tfrm_Keres& w)
 {
     QList<int> out;
-    if (!w.Qry->isActive()) return out;
+    if (!w.Qry->isActive())
+        return out;
     const int azIdx = w.Qry->fieldIndex(QStringLiteral("az"));
     for (int r = 0; r < w.Qry->recordCount(); ++r)
         out.append(w.Qry->valueAt(r, azIdx).toInt());
@@ -111,7 +112,8 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             times.append(double(clock.nsecsElapsed()) / 1e6);
             cpu.append(double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
-            if (run == 0) got = windowHits(w);
+            if (run == 0)
+                got = windowHits(w);
         }
         const bool equal = !plain || got == expected;
         allEqual = allEqual && equal;

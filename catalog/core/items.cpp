@@ -11,10 +11,12 @@ namespace {
 int maxPlusOne(const QString& connection, const QString& sql, const QVariantMap& params = {})
 {
     const QVariant v = Engine::Database::scalar(connection, sql, {}, params);
-    if (!v.isValid() || v.isNull()) return 1;
+    if (!v.isValid() || v.isNull())
+        return 1;
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (!ok) throw Engine::DbError(QStringLiteral("'%1' nem érvényes egész szám.").arg(v.toString()));
+    if (!ok)
+        throw Engine::DbError(QStringLiteral("'%1' nem érvényes egész szám.").arg(v.toString()));
     return n + 1;
 }
 

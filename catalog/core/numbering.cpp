@@ -23,7 +23,8 @@ QStringList sections(const QString& mask)
     QChar quote;
     for (QChar c : mask) {
         if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
+            if (c == quote)
+                quote = QChar();
             cur += c;
         } else if (c == u'\'' || c == u'"') {
             quote = c;
@@ -64,7 +65,8 @@ QList<Item> parse(const QString& section, bool* thousands)
             seenPoint = true;
             items.append({Item::Point, QString()});
         } else if (c == u',') {
-            if (!seenPoint) *thousands = true;
+            if (!seenPoint)
+                *thousands = true;
         } else if ((c == u'E' || c == u'e') && i + 1 < section.size() &&
                    (section[i + 1] == u'+' || section[i + 1] == u'-')) {
             items.append({Item::Exponent, QString(c) + section[i + 1]});
@@ -81,7 +83,8 @@ QString group(const QString& digits, const QString& sep)
     QString out;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += sep;
+        if (i > 0 && (n - i) % 3 == 0)
+            out += sep;
         out += digits[i];
     }
     return out;
@@ -137,7 +140,8 @@ QString formatSection(double value, const QString& section)
         all.prepend(u'0');
     QString intPart = all.left(all.size() - fracDigits);
     QString fracPart = all.right(fracDigits);
-    if (intPart == QLatin1String("0") && intZeros == 0) intPart.clear();
+    if (intPart == QLatin1String("0") && intZeros == 0)
+        intPart.clear();
     while (intPart.size() < intZeros)
         intPart.prepend(u'0');
     while (fracPart.size() > fracZeros && fracPart.endsWith(u'0'))
@@ -151,7 +155,8 @@ QString formatSection(double value, const QString& section)
         while (s >= 0 && d >= 0) {
             slot[s--] = QString(intPart[d--]);
         }
-        if (d >= 0 && intDigits > 0) slot[0] = intPart.left(d + 1) + slot[0];
+        if (d >= 0 && intDigits > 0)
+            slot[0] = intPart.left(d + 1) + slot[0];
     }
     if (thousands) {
         const QString joined = slot.join(QString());
@@ -170,7 +175,8 @@ QString formatSection(double value, const QString& section)
             break;
         case Item::Point:
             inFrac = true;
-            if (!fracPart.isEmpty()) out += hu.decimalPoint();
+            if (!fracPart.isEmpty())
+                out += hu.decimalPoint();
             break;
         case Item::Exponent: {
             inExp = true;
@@ -187,18 +193,22 @@ QString formatSection(double value, const QString& section)
             break;
         }
         case Item::Digit:
-            if (inExp) break;
+            if (inExp)
+                break;
             if (inFrac) {
-                if (fracIndex < fracPart.size()) out += fracPart[fracIndex];
+                if (fracIndex < fracPart.size())
+                    out += fracPart[fracIndex];
                 ++fracIndex;
             } else {
-                if (intIndex < slot.size()) out += slot[intIndex];
+                if (intIndex < slot.size())
+                    out += slot[intIndex];
                 ++intIndex;
             }
             break;
         }
     }
-    if (intDigits == 0 && !intPart.isEmpty() && pointAt >= 0) out.prepend(intPart);
+    if (intDigits == 0 && !intPart.isEmpty() && pointAt >= 0)
+        out.prepend(intPart);
     return out;
 }
 
@@ -206,13 +216,16 @@ QString formatSection(double value, const QString& section)
 
 QString FormatMask(double value, const QString& mask)
 {
-    if (mask.isEmpty()) return QString::number(value, 'f', value == std::floor(value) ? 0 : 6);
+    if (mask.isEmpty())
+        return QString::number(value, 'f', value == std::floor(value) ? 0 : 6);
     const QStringList sec = sections(mask);
     if (value < 0) {
-        if (sec.size() >= 2 && !sec[1].isEmpty()) return formatSection(value, sec[1]);
+        if (sec.size() >= 2 && !sec[1].isEmpty())
+            return formatSection(value, sec[1]);
         return QStringLiteral("-") + formatSection(value, sec[0]);
     }
-    if (value == 0 && sec.size() >= 3 && !sec[2].isEmpty()) return formatSection(value, sec[2]);
+    if (value == 0 && sec.size() >= 3 && !sec[2].isEmpty())
+        return formatSection(value, sec[2]);
     return formatSection(value, sec[0]);
 }
 
@@ -226,7 +239,8 @@ QString cut(int n, const QString& mask, int width)
 int azonositoWidth(const QString& connection)
 {
     for (const Engine::FieldInfo& f : Engine::Database::fields(connection, QStringLiteral("konyv")))
-        if (f.name.compare(QLatin1String("azonosito"), Qt::CaseInsensitive) == 0 && f.size > 0) return f.size;
+        if (f.name.compare(QLatin1String("azonosito"), Qt::CaseInsensitive) == 0 && f.size > 0)
+            return f.size;
     return 10;
 }
 
@@ -272,7 +286,8 @@ Azonosito FirstFreeAzonosito(int from, const QString& mask, int width,
         bool moved = false;
         for (qint64 step = 1; step <= kLast; step *= 10) {
             const qint64 m = (n / step + 1) * step;
-            if (m > kLast) break;
+            if (m > kLast)
+                break;
             const QString u = cut(static_cast<int>(m), mask, width);
             if (u != t) {
                 n = m;
@@ -313,17 +328,21 @@ QString TakeAzonosito(const QString& connection, int& counter, const QString& ma
 
 QString RenumberIfTaken(Engine::Table& item, int& counter, const QString& mask)
 {
-    if (item.state() != Engine::Table::State::Insert) return QString();
+    if (item.state() != Engine::Table::State::Insert)
+        return QString();
     const QString connection = item.connectionName();
     const int width = azonositoWidth(connection);
     const QString own = item.value(QStringLiteral("azonosito")).toString().left(width);
-    if (own.isEmpty()) return QString();
+    if (own.isEmpty())
+        return QString();
     QSqlQuery q(Engine::Database::handle(connection));
     if (!q.prepare(QStringLiteral("SELECT 1 FROM konyv WHERE azonosito = ? COLLATE BINARY LIMIT 1")))
         throw Engine::DbError(Engine::Database::errorText(q.lastError()));
     q.addBindValue(own);
-    if (!q.exec()) throw Engine::DbError(Engine::Database::errorText(q.lastError()));
-    if (!q.next()) return QString();
+    if (!q.exec())
+        throw Engine::DbError(Engine::Database::errorText(q.lastError()));
+    if (!q.next())
+        return QString();
     const int stored =
         Engine::Database::scalar(connection, QStringLiteral("SELECT MAX(leltszam) FROM beallit"), 0).toInt();
     const QSet<QString> taken = takenAzonositok(connection);

@@ -249,7 +249,8 @@ const QList<KindSpec>& allKinds()
 
 const KindSpec& kindSpec(int kind)
 {
-    if (kind < 1 || kind > allKinds().size()) throw std::out_of_range("item kind");
+    if (kind < 1 || kind > allKinds().size())
+        throw std::out_of_range("item kind");
     return allKinds()[kind - 1];
 }
 

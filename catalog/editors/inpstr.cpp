@@ -1,10 +1,10 @@
 #include "catalog/editors/inpstr.h"
 
-#include "catalog/ui/beall.h"
 #include "catalog/editors/editors.h"
-#include "common/modal.h"
-#include "common/formpos.h"
+#include "catalog/ui/beall.h"
 #include "catalog/ui/formutil.h"
+#include "common/formpos.h"
+#include "common/modal.h"
 
 #include <QCompleter>
 #include <QGridLayout>
@@ -55,8 +55,10 @@ Tfrm_InpStr::Tfrm_InpStr(const QString& caption, const QString& prompt, const QS
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(353);
     Label1->setBuddy(Edit1);
-    if (maxLength >= 0) Edit1->setMaxLength(maxLength);
-    if (!normalCase) Edit1->setValidator(new UpperCaseValidator(Edit1));
+    if (maxLength >= 0)
+        Edit1->setMaxLength(maxLength);
+    if (!normalCase)
+        Edit1->setValidator(new UpperCaseValidator(Edit1));
     Edit1->setText(normalCase ? value : value.toUpper());
     Edit1->selectAll();
 
@@ -131,7 +133,8 @@ bool askString(const QString& caption, const QString& prompt, QString& value, bo
     Tfrm_InpStr dlg(caption, prompt, value, normalCase, maxLength, parent);
     dlg.save = save;
     dlg.setCompletions(completions);
-    if (ExecModal(dlg) != QDialog::Accepted) return false;
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return false;
     value = dlg.text();
     return true;
 }

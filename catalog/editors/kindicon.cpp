@@ -201,7 +201,8 @@ QIcon KindIcon(int kind)
 
 QPixmap AttachedPicture(const QString& connection, int az, int size)
 {
-    if (az <= 0) return QPixmap();
+    if (az <= 0)
+        return QPixmap();
     QStringList paths;
     try {
         QSqlQuery q = Engine::Database::exec(
@@ -215,9 +216,11 @@ QPixmap AttachedPicture(const QString& connection, int az, int size)
     for (const QString& path : paths) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
-        if (!reader.canRead()) continue;
+        if (!reader.canRead())
+            continue;
         const QSize full = reader.size();
-        if (full.isValid()) reader.setScaledSize(full.scaled(size, size, Qt::KeepAspectRatio));
+        if (full.isValid())
+            reader.setScaledSize(full.scaled(size, size, Qt::KeepAspectRatio));
         const QImage img = reader.read();
         if (!img.isNull())
             return QPixmap::fromImage(img.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));

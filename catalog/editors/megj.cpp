@@ -1,16 +1,16 @@
 #include "catalog/editors/megj.h"
 
+#include "catalog/editors/editors.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/fieldlink.h"
+#include "catalog/ui/waitcursor.h"
+#include "common/formpos.h"
+#include "common/guarded.h"
+#include "common/messages.h"
+#include "common/modal.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "catalog/editors/editors.h"
-#include "catalog/ui/fieldlink.h"
-#include "common/modal.h"
-#include "common/guarded.h"
-#include "common/formpos.h"
-#include "common/messages.h"
 #include "engine/table.h"
-#include "catalog/ui/waitcursor.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -52,7 +52,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick)
+            onClick();
         QLabel::mouseReleaseEvent(e);
     }
 };
@@ -208,7 +209,8 @@ void Tfrm_Megj::aUjExecute()
     // On this system "*" is every file; "*.*" would leave out the names without a dot.
     const QString path = AskOpenFileName(this, QStringLiteral("Dokumentum csatolás"), QString(),
                                          QStringLiteral("Minden file (*)"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     try {
         const int pathSize = Tbl->field(QStringLiteral("doknev")).size;
         if (pathSize > 0 && path.size() > pathSize) {
@@ -268,7 +270,8 @@ void Tfrm_Megj::aUjExecute()
 void Tfrm_Megj::aTorolExecute()
 {
     Guarded(this, [&] {
-        if (Tbl->recordCount() == 0 || Tbl->value(QStringLiteral("doknev")).toString().isEmpty()) return;
+        if (Tbl->recordCount() == 0 || Tbl->value(QStringLiteral("doknev")).toString().isEmpty())
+            return;
         if (!AskConfirm(QStringLiteral("Valóban töröljem a bejegyzést?"), QStringLiteral("Megerősítés"),
                         this))
             return;
@@ -281,12 +284,14 @@ void Tfrm_Megj::aMegnyitExecute()
 {
     QString path;
     try {
-        if (Tbl->recordCount() > 0) path = Tbl->value(QStringLiteral("doknev")).toString();
+        if (Tbl->recordCount() > 0)
+            path = Tbl->value(QStringLiteral("doknev")).toString();
     } catch (const Engine::DbError& e) {
         ShowError(e.message(), this);
         return;
     }
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         ShowError(QStringLiteral("A fájl nem nyitható meg:\n%1").arg(QDir::toNativeSeparators(path)), this);
 }

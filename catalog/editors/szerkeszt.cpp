@@ -1,19 +1,19 @@
 #include "catalog/editors/szerkeszt.h"
 
-#include "catalog/ui/beall.h"
-#include "catalog/masterdata/choosers.h"
-#include "common/guarded.h"
-#include "common/convert.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "catalog/ui/fieldlink.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
 #include "catalog/editors/isbn.h"
 #include "catalog/editors/kindicon.h"
+#include "catalog/masterdata/choosers.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/fieldlink.h"
+#include "catalog/ui/formutil.h"
+#include "common/convert.h"
+#include "common/formpos.h"
+#include "common/guarded.h"
 #include "common/messages.h"
-#include "schema/schema.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
 #include "engine/table.h"
+#include "schema/schema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,24 +71,31 @@ int masterNameSize(const QString& table, const QString& nameField)
 {
     if (const Schema::TableDef* t = Schema::table(table))
         for (const Schema::FieldDef& f : t->fields)
-            if (f.name == nameField) return f.size;
+            if (f.name == nameField)
+                return f.size;
     return 0;
 }
 
 void setIfDifferent(Engine::Table& t, const QString& field, const QVariant& v)
 {
     const QVariant cur = t.value(field);
-    if (cur.isNull() != v.isNull() || cur != v) t.setValue(field, v);
+    if (cur.isNull() != v.isNull() || cur != v)
+        t.setValue(field, v);
 }
 
 int chooseLookup(const QString& table, int start, int tip, const QString& caption, QString& name,
                  QWidget* parent)
 {
-    if (table == QLatin1String("kiado")) return ChooseKiado(start, tip, caption, name, parent);
-    if (table == QLatin1String("targykor")) return ChooseTargykor(start, tip, caption, name, parent);
-    if (table == QLatin1String("mufaj")) return ChooseMufaj(start, tip, caption, name, parent);
-    if (table == QLatin1String("prgtipus")) return ChoosePrgtipus(start, tip, caption, name, parent);
-    if (table == QLatin1String("minoseg")) return ChooseMinoseg(start, tip, caption, name, parent);
+    if (table == QLatin1String("kiado"))
+        return ChooseKiado(start, tip, caption, name, parent);
+    if (table == QLatin1String("targykor"))
+        return ChooseTargykor(start, tip, caption, name, parent);
+    if (table == QLatin1String("mufaj"))
+        return ChooseMufaj(start, tip, caption, name, parent);
+    if (table == QLatin1String("prgtipus"))
+        return ChoosePrgtipus(start, tip, caption, name, parent);
+    if (table == QLatin1String("minoseg"))
+        return ChooseMinoseg(start, tip, caption, name, parent);
     return -1;
 }
 
@@ -124,7 +131,8 @@ QWidget* Tfrm_Szerk::buildFieldControl(const FieldSpec& f, QWidget* page)
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(22);
         combo->setMaxVisibleItems(20);
-        if (auto* view = qobject_cast<QListView*>(combo->view())) view->setUniformItemSizes(true);
+        if (auto* view = qobject_cast<QListView*>(combo->view()))
+            view->setUniformItemSizes(true);
         w = combo;
     } else {
         auto* edit = new QLineEdit(page);
@@ -205,7 +213,8 @@ void Tfrm_Szerk::buildWindow()
         btn->setFixedSize(26, 22);
         btn->setAutoDefault(false);
         btn->setFocusPolicy(m_spec.buttonsTabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        if (QHBoxLayout* row = buttonRows.value(b.besideField())) row->addWidget(btn);
+        if (QHBoxLayout* row = buttonRows.value(b.besideField()))
+            row->addWidget(btn);
         connect(btn, &QPushButton::clicked, this, [this, &b] { buttonClick(b); });
         m_buttons.append(btn);
     }
@@ -283,7 +292,8 @@ QStringList Tfrm_Szerk::FillLookupList(const QString& connection, const QString&
     QStringList lines{QString()};
     while (q.next()) {
         const QString name = q.value(0).toString();
-        if (!name.isEmpty()) lines.append(name);
+        if (!name.isEmpty())
+            lines.append(name);
     }
     return lines;
 }
@@ -295,8 +305,10 @@ void Tfrm_Szerk::ResolveLookup(Engine::Table& item, const QString& table, const 
     const bool codeIsKey = keyField == nameField;
     if (name.trimmed().isEmpty()) {
         // No name, no lookup: an empty master row would only collect blank names.
-        if (!name.isEmpty()) item.setValue(nameField, QStringLiteral(""));
-        if (!codeIsKey) setIfDifferent(item, keyField, 0);
+        if (!name.isEmpty())
+            item.setValue(nameField, QStringLiteral(""));
+        if (!codeIsKey)
+            setIfDifferent(item, keyField, 0);
         return;
     }
 
@@ -320,7 +332,8 @@ void Tfrm_Szerk::ResolveLookup(Engine::Table& item, const QString& table, const 
     TblC.open();
     TblC.append();
     TblC.setValue(nameField, name);
-    if (tip != -1) TblC.setValue(QStringLiteral("tip"), tip);
+    if (tip != -1)
+        TblC.setValue(QStringLiteral("tip"), tip);
     if (codeIsKey && TblC.hasField(table + QStringLiteral("_nev")))
         TblC.setValue(table + QStringLiteral("_nev"), QStringLiteral(""));
     TblC.post();
@@ -342,7 +355,8 @@ void Tfrm_Szerk::copyDateOut()
     // Day 0 is what an empty date looks like in the picker; it stays empty rather than become a date.
     const QVariant v = d == kEmptyDate ? QVariant() : QVariant(d);
     const QVariant cur = m_tbl->value(DateField);
-    if (cur.toDate() != v.toDate() || cur.isNull() != v.isNull()) m_tbl->setValue(DateField, v);
+    if (cur.toDate() != v.toDate() || cur.isNull() != v.isNull())
+        m_tbl->setValue(DateField, v);
 }
 
 void Tfrm_Szerk::fillLists()
@@ -350,7 +364,8 @@ void Tfrm_Szerk::fillLists()
     const QString conn = m_tbl->connectionName();
     for (const ListSpec& l : m_spec.lists) {
         auto* combo = qobject_cast<QComboBox*>(fieldWidget(l.itemField()));
-        if (!combo) continue;
+        if (!combo)
+            continue;
         const QStringList lines = FillLookupList(conn, l.table, l.nameField(), l.tip);
         // The combo box deletes the model it owned before.
         combo->setModel(new QStringListModel(lines, combo));
@@ -360,14 +375,16 @@ void Tfrm_Szerk::fillLists()
 void Tfrm_Szerk::bindFields()
 {
     for (const FieldSpec& f : m_spec.fields) {
-        if (f.field == DateField) continue;
+        if (f.field == DateField)
+            continue;
         QWidget* w = fieldWidget(f.field);
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
             FieldLink::bind(combo, m_tbl, f.field);
             combo->setCompleter(nullptr);
             // A name longer than the master table keeps would never be found again after saving.
             for (const ListSpec& l : m_spec.lists) {
-                if (l.itemField() != f.field) continue;
+                if (l.itemField() != f.field)
+                    continue;
                 const int size = masterNameSize(l.table, l.nameField());
                 if (size > 0 && combo->lineEdit() &&
                     (combo->lineEdit()->maxLength() <= 0 || size < combo->lineEdit()->maxLength()))
@@ -376,7 +393,8 @@ void Tfrm_Szerk::bindFields()
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             FieldLink::Options o;
             o.upperCase = f.field == QLatin1String("isbn");
-            if (f.field == QLatin1String("sorszam")) o.format = QStringLiteral("00000");
+            if (f.field == QLatin1String("sorszam"))
+                o.format = QStringLiteral("00000");
             FieldLink::bind(edit, m_tbl, f.field, o);
         }
     }
@@ -384,7 +402,8 @@ void Tfrm_Szerk::bindFields()
          {std::pair{DBMemo1, QStringLiteral("tartalom")}, std::pair{DBMemo2, QStringLiteral("lista")}}) {
         FieldLink* link = FieldLink::bind(memo, m_tbl, field);
         QLabel* left = m_remainingLabels.value(field);
-        if (!left) continue;
+        if (!left)
+            continue;
         left->setVisible(link->maxLength() > 0);
         auto show = [left](int n) { left->setText(FieldLink::remainingText(n)); };
         connect(link, &FieldLink::remainingChanged, left, show);
@@ -399,7 +418,8 @@ void Tfrm_Szerk::showPicture()
 {
     const int az = m_tbl->value(QStringLiteral("az")).toInt();
     QPixmap pm = AttachedPicture(m_tbl->connectionName(), az, 64);
-    if (pm.isNull()) pm = KindPixmap(m_spec.kind, 64);
+    if (pm.isNull())
+        pm = KindPixmap(m_spec.kind, 64);
     Image1->setPixmap(pm);
 }
 
@@ -412,7 +432,8 @@ int Tfrm_Szerk::run(bool isNew, const EditorContext& ctx)
             ctx.insertNewItem(m_spec.kind);
         else
             m_tbl->edit();
-        if (!m_tbl->isEditing()) return -1;
+        if (!m_tbl->isEditing())
+            return -1;
         copyDateIn();
         fillLists();
         bindFields();
@@ -421,22 +442,26 @@ int Tfrm_Szerk::run(bool isNew, const EditorContext& ctx)
         ShowError(e.message(), parentWidget());
         if (m_tbl->isEditing()) {
             m_tbl->cancel();
-            if (isNew) --Beall.NextLeltszam;
+            if (isNew)
+                --Beall.NextLeltszam;
         }
         return -1;
     }
 
     RestoreFormPos(this);
-    if (exec() == QDialog::Accepted) return m_result;
+    if (exec() == QDialog::Accepted)
+        return m_result;
     m_tbl->cancel();
-    if (isNew) --Beall.NextLeltszam;
+    if (isNew)
+        --Beall.NextLeltszam;
     return -1;
 }
 
 void Tfrm_Szerk::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (m_shown) return;
+    if (m_shown)
+        return;
     m_shown = true;
     for (const FieldSpec& f : m_spec.fields)
         if (auto* combo = qobject_cast<QComboBox*>(fieldWidget(f.field)); combo && combo->lineEdit()) {
@@ -444,31 +469,37 @@ void Tfrm_Szerk::showEvent(QShowEvent* e)
             combo->lineEdit()->setCursorPosition(
                 std::min<int>(1, static_cast<int>(combo->currentText().size())));
         }
-    if (QWidget* first = fieldWidget(QStringLiteral("sorszam"))) first->setFocus(Qt::OtherFocusReason);
+    if (QWidget* first = fieldWidget(QStringLiteral("sorszam")))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_Szerk::done(int r)
 {
     StoreFormPos(this);
-    if (r != QDialog::Accepted) FieldLink::discardAll(this);
+    if (r != QDialog::Accepted)
+        FieldLink::discardAll(this);
     QDialog::done(r);
 }
 
 void Tfrm_Szerk::Button1Click()
 {
-    if (!m_tbl || !m_tbl->isEditing()) return;
+    if (!m_tbl || !m_tbl->isEditing())
+        return;
     QString renumbered;
     try {
-        if (!FieldLink::commitAll(this)) return;
+        if (!FieldLink::commitAll(this))
+            return;
         copyDateOut();
         for (const ListSpec& l : m_spec.lists)
             ResolveLookup(*m_tbl, l.table, l.keyField(), l.tip, l.nameField());
         QString typed = VarToStrDef(m_tbl->value(QStringLiteral("azonosito")), QString());
-        if (const int size = m_tbl->field(QStringLiteral("azonosito")).size; size > 0) typed.truncate(size);
+        if (const int size = m_tbl->field(QStringLiteral("azonosito")).size; size > 0)
+            typed.truncate(size);
         m_tbl->post();
         m_result = m_tbl->value(QStringLiteral("az")).toInt();
         renumbered = VarToStrDef(m_tbl->value(QStringLiteral("azonosito")), QString());
-        if (!m_isNew || renumbered == typed) renumbered.clear();
+        if (!m_isNew || renumbered == typed)
+            renumbered.clear();
     } catch (const Engine::DbError& e) {
         // The refused save left the row as it was; the window still shows what was typed, so the
         // row takes it up again and the next try numbers it anew.
@@ -489,14 +520,17 @@ void Tfrm_Szerk::focusTo(const QString& target)
             b->setFocus(Qt::OtherFocusReason);
             return;
         }
-    if (QWidget* w = fieldWidget(target)) w->setFocus(Qt::OtherFocusReason);
+    if (QWidget* w = fieldWidget(target))
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_Szerk::buttonClick(const ButtonSpec& b)
 {
-    if (!m_tbl || !m_tbl->isEditing()) return;
+    if (!m_tbl || !m_tbl->isEditing())
+        return;
     Guarded(this, [&] {
-        if (!FieldLink::commitAll(this)) return;
+        if (!FieldLink::commitAll(this))
+            return;
         bool done = false;
         switch (b.action) {
         case Action::AppendName: {
@@ -554,7 +588,8 @@ void Tfrm_Szerk::buttonClick(const ButtonSpec& b)
             break;
         }
         }
-        if (!b.focusAfter.isEmpty() && (done || b.focusAlways)) focusTo(b.focusAfter);
+        if (!b.focusAfter.isEmpty() && (done || b.focusAlways))
+            focusTo(b.focusAfter);
     });
 }
 
@@ -566,7 +601,8 @@ QString AppendedName(const QString& text, const QString& name)
 int EditItem(int kind, bool isNew, const EditorContext& ctx, QWidget* parent)
 {
     // A cursor already in edit state belongs to someone else's change; it is not ours to end.
-    if (!ctx.tbl || kind < 1 || kind > 9 || (isNew && !ctx.insertNewItem) || ctx.tbl->isEditing()) return -1;
+    if (!ctx.tbl || kind < 1 || kind > 9 || (isNew && !ctx.insertNewItem) || ctx.tbl->isEditing())
+        return -1;
     try {
         // No blank row without numbers and kind is ever started on an empty view.
         if (!isNew && (!ctx.tbl->isActive() || ctx.tbl->recordCount() == 0 || ctx.tbl->recNo() == 0))

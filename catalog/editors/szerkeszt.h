@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QHash>
 
-
 class FieldLink;
 class QCheckBox;
 class QComboBox;
@@ -78,9 +77,9 @@ private:
     QPlainTextEdit* DBMemo2 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
-    QHash<QString, QWidget*> m_fieldWidgets; // by field
+    QHash<QString, QWidget*> m_fieldWidgets;   // by field
     QHash<QString, QLabel*> m_remainingLabels; // characters left in a memo, by field
-    QList<QPushButton*> m_buttons;           // in the kind's order
+    QList<QPushButton*> m_buttons;             // in the kind's order
 };
 
 // The nine editors by name; everything else comes from their kind's row.

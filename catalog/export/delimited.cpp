@@ -67,10 +67,13 @@ bool appendText(QByteArray& out, QStringView text, Escape escape, const Delimite
                 out += "\\n";
                 continue;
             }
-            if (c == u'\n') continue;
-            if (escape == Escape::Memo && c == separator) c = u',';
+            if (c == u'\n')
+                continue;
+            if (escape == Escape::Memo && c == separator)
+                c = u',';
         }
-        if (qualifier && c == qualifier) out += char(c);
+        if (qualifier && c == qualifier)
+            out += char(c);
         if (c < 0x80) {
             out += char(c);
         } else if (const uchar b = table[c]) {
@@ -78,7 +81,8 @@ bool appendText(QByteArray& out, QStringView text, Escape escape, const Delimite
         } else {
             out += '?';
             replaced = true;
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
         }
     }
     return replaced;
@@ -114,7 +118,8 @@ QString QualifierOfItem(int item)
 
 QString PlainText(const QVariant& value, Engine::FieldType type)
 {
-    if (VarIsNull(value)) return QString();
+    if (VarIsNull(value))
+        return QString();
     using Engine::FieldType;
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -134,7 +139,8 @@ QString PlainText(const QVariant& value, Engine::FieldType type)
     if (type == FieldType::Float) {
         bool ok = false;
         const double d = value.toDouble(&ok);
-        if (ok) return floatText(d);
+        if (ok)
+            return floatText(d);
     }
     return value.toString();
 }
@@ -166,7 +172,8 @@ DelimitedResult WriteDelimited(const ExportSource& source, const DelimitedOption
     const QList<ExportField> fields = source.fields();
     QList<int> chosen;
     for (int i = 0; i < fields.size(); ++i)
-        if (i < options.chosen.size() && options.chosen[i]) chosen.append(i);
+        if (i < options.chosen.size() && options.chosen[i])
+            chosen.append(i);
     const char separator = char(options.separator.unicode());
     const QByteArray qualifier = options.qualifier.toLatin1();
     const QByteArray crlf("\r\n");
@@ -182,20 +189,24 @@ DelimitedResult WriteDelimited(const ExportSource& source, const DelimitedOption
         }
     }
     line += crlf;
-    if (out->write(line) != line.size()) return result.ok = false, result;
+    if (out->write(line) != line.size())
+        return result.ok = false, result;
 
     const int count = source.recordCount();
     for (int row = 0; row < count; ++row) {
-        if (progress && !progress(row)) break;
+        if (progress && !progress(row))
+            break;
         line.clear();
         for (int i : chosen) {
             if (appendValue(line, source.value(row, i), fields[i].type, options, qualifier))
                 ++result.replacedValues;
             line += separator;
         }
-        if (!line.isEmpty()) line.chop(1);
+        if (!line.isEmpty())
+            line.chop(1);
         line += crlf;
-        if (out->write(line) != line.size()) return result.ok = false, result;
+        if (out->write(line) != line.size())
+            return result.ok = false, result;
         ++result.records;
     }
     return result;

@@ -1,16 +1,16 @@
 #include "catalog/export/dymo.h"
 
-#include "catalog/ui/beall.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
 #include "catalog/export/exportfile.h"
-#include "common/modal.h"
-#include "common/guarded.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/formutil.h"
 #include "common/folders.h"
 #include "common/formpos.h"
-#include "catalog/ui/formutil.h"
+#include "common/guarded.h"
 #include "common/messages.h"
+#include "common/modal.h"
 #include "common/settingsfile.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -68,7 +68,8 @@ LabelValues ReadLabelValues(int az)
         v.polcNev = q.value(0).toString();
         v.szerzo = q.value(1).toString();
         v.cim = q.value(2).toString();
-        if (!q.value(3).isNull()) v.sorszam = QString::number(q.value(3).toLongLong());
+        if (!q.value(3).isNull())
+            v.sorszam = QString::number(q.value(3).toLongLong());
     }
     return v;
 }
@@ -184,7 +185,8 @@ void Tfrm_Dymo::done(int result)
     // The choices are kept whichever button closed the window.
     const bool stored = IniWriteString(kSection, QStringLiteral("Printer"), ComboBox1->currentText()) &&
                         IniWriteString(kSection, QStringLiteral("UgyfFile"), Edit2->text());
-    if (!stored) ShowError(IniWriteErrorText(), this);
+    if (!stored)
+        ShowError(IniWriteErrorText(), this);
     StoreFormBounds(this);
     QDialog::done(result);
 }
@@ -193,7 +195,8 @@ void Tfrm_Dymo::BitBtn1Click()
 {
     const QString file = AskOpenFileName(this, QStringLiteral("Cimke file megnyitás"), Edit2->text(),
                                          QStringLiteral("Cimke file-ok (*.lwl)"));
-    if (!file.isEmpty()) Edit2->setText(file);
+    if (!file.isEmpty())
+        Edit2->setText(file);
 }
 
 void Tfrm_Dymo::Button1Click()
@@ -218,7 +221,8 @@ void Tfrm_Dymo::Button1Click()
         return;
     }
     const QByteArray line = DymoBatchLine(printer, m_values, labelFile);
-    if (out.write(line) != line.size()) out.cancelWriting();
+    if (out.write(line) != line.size())
+        out.cancelWriting();
     if (!CommitExportFile(out, &reason)) {
         ShowError(QStringLiteral("Hiba: ") + reason, this);
         return;

@@ -10,7 +10,8 @@ namespace {
 QString blanked(QString text)
 {
     for (QChar& c : text)
-        if (c.unicode() < 32) c = QLatin1Char(' ');
+        if (c.unicode() < 32)
+            c = QLatin1Char(' ');
     return text;
 }
 
@@ -60,6 +61,7 @@ QStringList PrintLabelArguments(const QString& printer, const LabelValues& value
 QString FindPrintLabel(const QString& folder)
 {
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("printlabel"));
-    if (!onPath.isEmpty()) return onPath;
+    if (!onPath.isEmpty())
+        return onPath;
     return QStandardPaths::findExecutable(QStringLiteral("printlabel"), {folder});
 }

@@ -31,18 +31,22 @@ bool OpenExportFile(QSaveFile& out, QString* reason)
         why = QStringLiteral("A(z) „%1” mappába nem lehet írni.").arg(shown(folder.absoluteFilePath()));
     else {
         out.setDirectWriteFallback(false);
-        if (out.open(QIODevice::WriteOnly)) return true;
+        if (out.open(QIODevice::WriteOnly))
+            return true;
         why = QStringLiteral("A(z) „%1” fájl nem hozható létre.").arg(shown(target.absoluteFilePath()));
     }
-    if (reason) *reason = why;
+    if (reason)
+        *reason = why;
     return false;
 }
 
 bool CommitExportFile(QSaveFile& out, QString* reason)
 {
-    if (out.error() == QFileDevice::NoError && out.commit()) return true;
+    if (out.error() == QFileDevice::NoError && out.commit())
+        return true;
     out.cancelWriting();
-    if (out.isOpen()) out.commit(); // drops the unfinished copy
+    if (out.isOpen())
+        out.commit(); // drops the unfinished copy
     if (reason)
         *reason =
             QStringLiteral("A(z) „%1” fájl írása nem sikerült (betelt a lemez, vagy az eszköz nem írható). "
@@ -54,7 +58,9 @@ bool CommitExportFile(QSaveFile& out, QString* reason)
 bool MakeFolderOf(const QString& path, QString* reason)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) return true;
-    if (reason) *reason = QStringLiteral("A(z) „%1” mappa nem hozható létre.").arg(shown(folder));
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return true;
+    if (reason)
+        *reason = QStringLiteral("A(z) „%1” mappa nem hozható létre.").arg(shown(folder));
     return false;
 }

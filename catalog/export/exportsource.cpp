@@ -26,7 +26,8 @@ Qt::Alignment FieldAlignment(Engine::FieldType type)
 TableSource::TableSource(const Engine::Table* table) : m_table(table)
 {
     QString name = table->tableName().toLower();
-    if (name.endsWith(QLatin1String(".db"))) name.chop(3);
+    if (name.endsWith(QLatin1String(".db")))
+        name.chop(3);
     const bool catalogue = name == QLatin1String("konyv");
     for (const Engine::FieldInfo& f : table->fields()) {
         const QString label = catalogue ? CatalogFieldLabel(f.name) : QString();

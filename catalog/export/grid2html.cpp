@@ -1,16 +1,16 @@
 #include "catalog/export/grid2html.h"
 
-#include "catalog/ui/beall.h"
-#include "catalog/ui/dbgrid.h"
 #include "catalog/export/exportfile.h"
-#include "common/modal.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
 #include "catalog/export/gridhtml.h"
 #include "catalog/export/mapimail.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/formutil.h"
+#include "common/formpos.h"
 #include "common/messages.h"
-#include "engine/table.h"
+#include "common/modal.h"
 #include "common/textutil.h"
+#include "engine/table.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,8 +114,10 @@ void Tfrm_Grid2Html::BitBtn1Click()
 {
     QString name = AskSaveFileName(this, QStringLiteral("Mentés"), Edit1->text(),
                                    QStringLiteral("HTML dokumentum (*.htm *.html)"));
-    if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".htm");
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".htm");
     Edit1->setText(name);
 }
 
@@ -146,7 +148,8 @@ bool Tfrm_Grid2Html::WriteGridHtml()
                             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                         });
     ProgressBar1->setValue(0);
-    if (!r.ok) out.cancelWriting();
+    if (!r.ok)
+        out.cancelWriting();
     if (!CommitExportFile(out, &reason)) {
         ShowError(QStringLiteral("Hiba: ") + reason, this);
         return false;
@@ -158,7 +161,8 @@ bool Tfrm_Grid2Html::WriteGridHtml()
 
 void Tfrm_Grid2Html::Button1Click()
 {
-    if (WriteGridHtml()) accept();
+    if (WriteGridHtml())
+        accept();
 }
 
 void Tfrm_Grid2Html::Button3Click()
@@ -171,9 +175,11 @@ void Tfrm_Grid2Html::Button3Click()
 
 void ExportGridToHtml(DBGrid* grid, const QString& title, QWidget* parent)
 {
-    if (!grid || !grid->table()) return;
+    if (!grid || !grid->table())
+        return;
     Tfrm_Grid2Html frm(grid, title, parent);
-    if (ExecModal(frm) == QDialog::Accepted) Beall.HtmlPath = QFileInfo(frm.Edit1->text()).absolutePath();
+    if (ExecModal(frm) == QDialog::Accepted)
+        Beall.HtmlPath = QFileInfo(frm.Edit1->text()).absolutePath();
 }
 
 void ExportGridToHtml(const ViewContext& view)

@@ -2,9 +2,9 @@
 
 #include "catalog/core/displaytext.h"
 #include "catalog/ui/dbgrid.h"
-#include "engine/table.h"
 #include "catalog/ui/tablemodel.h"
 #include "common/textutil.h"
+#include "engine/table.h"
 
 #include <QHeaderView>
 #include <QIODevice>
@@ -14,15 +14,18 @@ QList<HtmlColumn> GridHtmlColumns(const DBGrid* grid)
     QList<HtmlColumn> result;
     const TableModel* model = grid->tableModel();
     const Engine::Table* table = grid->table();
-    if (!model || !table) return result;
+    if (!model || !table)
+        return result;
     const QHeaderView* header = grid->horizontalHeader();
     const int gridWidth = grid->width();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (logical < 0 || logical >= model->columns().size() || header->isSectionHidden(logical)) continue;
+        if (logical < 0 || logical >= model->columns().size() || header->isSectionHidden(logical))
+            continue;
         const Core::Column& c = model->columns()[logical];
         const int field = table->fieldIndex(c.field);
-        if (field < 0) continue;
+        if (field < 0)
+            continue;
         HtmlColumn h;
         h.caption = c.title;
         h.width = gridWidth > 0 ? qRound(double(grid->columnWidth(logical)) / gridWidth * 100.0) : 0;
@@ -54,7 +57,8 @@ QString HtmlText(const QString& text)
 QByteArray HtmlBytes(const QString& text)
 {
     const QByteArray plain = ToCodePage1250(text);
-    if (plain.count('?') == text.count(QLatin1Char('?'))) return plain;
+    if (plain.count('?') == text.count(QLatin1Char('?')))
+        return plain;
     QByteArray result;
     const QList<uint> codes = text.toUcs4();
     for (const uint code : codes) {
@@ -70,8 +74,10 @@ QByteArray HtmlBytes(const QString& text)
 
 QString AlignPrefix(Qt::Alignment alignment)
 {
-    if (alignment & Qt::AlignRight) return QStringLiteral("<p align=\"right\">");
-    if (alignment & Qt::AlignHCenter) return QStringLiteral("<p align=\"center\">");
+    if (alignment & Qt::AlignRight)
+        return QStringLiteral("<p align=\"right\">");
+    if (alignment & Qt::AlignHCenter)
+        return QStringLiteral("<p align=\"center\">");
     return QString();
 }
 
@@ -118,7 +124,8 @@ HtmlResult WriteGridHtmlTo(QIODevice* out, const QString& title, const QList<Htm
                  QStringLiteral("</font></td>"));
         line(QStringLiteral("  </tr>"));
         ++result.records;
-        if (progress && result.records % 10 == 0) progress(result.records);
+        if (progress && result.records % 10 == 0)
+            progress(result.records);
     }
     line(QStringLiteral("</table>"));
     line(QStringLiteral("</center></div>"));

@@ -1,14 +1,14 @@
 #include "catalog/export/hatarolt.h"
 
-#include "catalog/ui/beall.h"
 #include "catalog/export/exportfile.h"
-#include "common/modal.h"
+#include "catalog/export/xlsxexport.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/formutil.h"
 #include "common/folders.h"
 #include "common/formpos.h"
-#include "catalog/ui/formutil.h"
 #include "common/messages.h"
+#include "common/modal.h"
 #include "engine/table.h"
-#include "catalog/export/xlsxexport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,7 +69,8 @@ QGroupBox* radioGroup(QWidget* parent, const QString& name, const QString& capti
 int checkedItem(const QList<QRadioButton*>& buttons)
 {
     for (int i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->isChecked()) return i;
+        if (buttons[i]->isChecked())
+            return i;
     return -1;
 }
 
@@ -199,7 +200,8 @@ void Tfrm_Hatarolt::showEvent(QShowEvent* e)
 
 void Tfrm_Hatarolt::done(int result)
 {
-    if (m_running) return; // the export finishes or is stopped first
+    if (m_running)
+        return; // the export finishes or is stopped first
     StoreFormPos(this);
     QDialog::done(result);
 }
@@ -227,8 +229,10 @@ DelimitedOptions Tfrm_Hatarolt::options() const
 void Tfrm_Hatarolt::SpeedButton1Click()
 {
     QString name = AskSaveFileName(this, QStringLiteral("Mentés"), Edit1->text(), HataroltFileFilter());
-    if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".csv");
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".csv");
     Edit1->setText(name);
 }
 
@@ -239,10 +243,12 @@ void Tfrm_Hatarolt::Button3Click()
 
 void Tfrm_Hatarolt::Button1Click()
 {
-    if (m_running) return;
+    if (m_running)
+        return;
     if (Edit1->text().isEmpty()) {
         SpeedButton1Click();
-        if (Edit1->text().isEmpty()) return;
+        if (Edit1->text().isEmpty())
+            return;
     }
     const QString fileName = Edit1->text();
     const bool ok = IsSpreadsheetName(fileName) ? exportXlsx(fileName) : exportDelimited(fileName);
@@ -277,14 +283,17 @@ bool Tfrm_Hatarolt::exportDelimited(const QString& fileName)
             QApplication::processEvents();
             sinceEvents.restart();
         }
-        if (!m_running) return false;
-        if ((row + 1) % step == 0 || row + 1 == count) ProgressBar1->setValue(row + 1);
+        if (!m_running)
+            return false;
+        if ((row + 1) % step == 0 || row + 1 == count)
+            ProgressBar1->setValue(row + 1);
         return true;
     });
     m_running = false;
     Button3->setEnabled(false);
     ProgressBar1->setValue(0);
-    if (!r.ok) out.cancelWriting();
+    if (!r.ok)
+        out.cancelWriting();
     if (!CommitExportFile(out, &reason)) {
         ShowError(QStringLiteral("Hiba: ") + reason, this);
         return false;
@@ -317,7 +326,8 @@ bool Tfrm_Hatarolt::exportXlsx(const QString& fileName)
     const int count = m_source->recordCount();
     const int step = qMax(1, count / 500);
     const XlsxResult r = WriteXlsx(*m_source, chosen(), &out, [this, count, step](int row) {
-        if ((row + 1) % step == 0 || row + 1 == count) ProgressBar1->setValue(row + 1);
+        if ((row + 1) % step == 0 || row + 1 == count)
+            ProgressBar1->setValue(row + 1);
     });
     ProgressBar1->setValue(0);
     if (!r.ok) {

@@ -7,7 +7,8 @@
 int SendMapiMail(const QString& subject, const QString& body, const QString& attachment)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty()) return -1;
+    if (program.isEmpty())
+        return -1;
     // Started directly with its arguments: nothing in a file name is read by a shell.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(program);

@@ -34,7 +34,8 @@ XlsxResult WriteXlsx(const ExportSource& source, const QList<bool>& chosen, QIOD
     const QList<ExportField> fields = source.fields();
     QList<int> columns;
     for (int i = 0; i < fields.size(); ++i)
-        if (i < chosen.size() && chosen[i]) columns.append(i);
+        if (i < chosen.size() && chosen[i])
+            columns.append(i);
 
     // The writer wants a file of its own; it is made aside and then copied to out.
     QTemporaryDir work;
@@ -72,7 +73,8 @@ XlsxResult WriteXlsx(const ExportSource& source, const QList<bool>& chosen, QIOD
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant v = source.value(row, columns[c]);
             const Engine::FieldType type = fields[columns[c]].type;
-            if (VarIsNull(v) || type == Engine::FieldType::Blob) continue;
+            if (VarIsNull(v) || type == Engine::FieldType::Blob)
+                continue;
             const lxw_col_t col = lxw_col_t(c);
             switch (v.typeId()) {
             case QMetaType::Int:
@@ -107,7 +109,8 @@ XlsxResult WriteXlsx(const ExportSource& source, const QList<bool>& chosen, QIOD
             worksheet_write_string(sheet, r, col, text.toUtf8().constData(), nullptr);
         }
         ++result.records;
-        if (progress) progress(row);
+        if (progress)
+            progress(row);
     }
     if (workbook_close(book) != LXW_NO_ERROR) {
         result.error = QStringLiteral("A munkalap írása nem sikerült.");

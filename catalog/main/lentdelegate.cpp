@@ -1,7 +1,7 @@
 #include "catalog/main/lentdelegate.h"
 
-#include "common/folders.h"
 #include "catalog/ui/tablemodel.h"
+#include "common/folders.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -43,7 +43,8 @@ CellColors LentRowDelegate::colorsFor(const QModelIndex& index, bool selected) c
                           QDate::currentDate());
 }
 
-void LentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void LentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const
 {
     const bool selected = option.state & QStyle::State_Selected;
     const CellColors c = colorsFor(index, selected);

@@ -1,6 +1,6 @@
-#include "common/appinit.h"
-#include "catalog/settings/infowindows.h"
 #include "catalog/main/mainwindow.h"
+#include "catalog/settings/infowindows.h"
+#include "common/appinit.h"
 
 #include <QApplication>
 #include <QLocale>

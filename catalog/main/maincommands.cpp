@@ -5,12 +5,12 @@
 #include "catalog/editors/editors.h"
 #include "catalog/editors/kindicon.h"
 #include "catalog/export/export.h"
+#include "catalog/loans/naplo.h"
 #include "catalog/main/kindviews.h"
 #include "catalog/main/lentdelegate.h"
 #include "catalog/reports/detailedlist.h"
 #include "catalog/reports/gridreport.h"
 #include "catalog/reports/groupedlist.h"
-#include "catalog/loans/naplo.h"
 #include "catalog/reports/periodreports.h"
 #include "catalog/search/keres.h"
 #include "catalog/search/lista.h"
@@ -75,28 +75,33 @@ ViewContext Tfrm_Main::currentView()
 
 void Tfrm_Main::aNyomtatExecute()
 {
-    if (currentKind()) Reports::ShowGridReport(currentView());
+    if (currentKind())
+        Reports::ShowGridReport(currentView());
 }
 
 void Tfrm_Main::aReszletesExecute()
 {
-    if (currentKind()) Reports::ShowDetailedList(currentView(), false);
+    if (currentKind())
+        Reports::ShowDetailedList(currentView(), false);
 }
 
 void Tfrm_Main::aAktualisExecute()
 {
-    if (currentKind()) Reports::ShowDetailedList(currentView(), true);
+    if (currentKind())
+        Reports::ShowDetailedList(currentView(), true);
 }
 
 void Tfrm_Main::aNyomCsopExecute()
 {
-    if (const int kind = currentKind()) Reports::ShowGroupedList(kind, this);
+    if (const int kind = currentKind())
+        Reports::ShowGroupedList(kind, this);
 }
 
 void Tfrm_Main::aBeszerzesekExecute()
 {
     QDate from = QDate::currentDate().addDays(-30), to = QDate::currentDate();
-    if (Reports::AskPeriod(from, to, this)) Reports::ShowAcquisitions(from, to, this);
+    if (Reports::AskPeriod(from, to, this))
+        Reports::ShowAcquisitions(from, to, this);
 }
 
 void Tfrm_Main::aTetelStatExecute()
@@ -111,17 +116,20 @@ void Tfrm_Main::aNyomLejartExecute()
 
 void Tfrm_Main::aExcelbeExecute()
 {
-    if (currentKind()) ExportDelimited(Tbl, QStringLiteral("Tételek.csv"), this);
+    if (currentKind())
+        ExportDelimited(Tbl, QStringLiteral("Tételek.csv"), this);
 }
 
 void Tfrm_Main::aHtmlExecute()
 {
-    if (currentKind()) ExportGridToHtml(currentView());
+    if (currentKind())
+        ExportGridToHtml(currentView());
 }
 
 void Tfrm_Main::aDymoExecute()
 {
-    if (currentKind() && !Tbl->isEmpty()) PrintShelfLabel(Tbl->value(QStringLiteral("az")).toInt(), this);
+    if (currentKind() && !Tbl->isEmpty())
+        PrintShelfLabel(Tbl->value(QStringLiteral("az")).toInt(), this);
 }
 
 // ---------------------------------------------------------------- search, backup, settings
@@ -140,12 +148,14 @@ SearchContext Tfrm_Main::searchContext()
 
 void Tfrm_Main::aKeresReszletExecute()
 {
-    if (currentKind()) DetailedSearch(searchContext(), this);
+    if (currentKind())
+        DetailedSearch(searchContext(), this);
 }
 
 void Tfrm_Main::aListaExecute()
 {
-    if (currentKind()) ShowList(searchContext(), this);
+    if (currentKind())
+        ShowList(searchContext(), this);
 }
 
 void Tfrm_Main::aAdatMentExecute()
@@ -219,7 +229,10 @@ LoanLogContext loanLog(Tfrm_Main* w, int item, const QString& title)
 
 } // namespace
 
-void Tfrm_Main::aKolcsonNaploExecute() { ShowLoanLog(loanLog(this, 0, QString()), this); }
+void Tfrm_Main::aKolcsonNaploExecute()
+{
+    ShowLoanLog(loanLog(this, 0, QString()), this);
+}
 
 void Tfrm_Main::aTetelKolcsoneiExecute()
 {

@@ -1,40 +1,40 @@
 #include "catalog/main/mainwindow.h"
 #include "catalog/main/mainwindowparts.h"
 
-#include "catalog/settings/backupwindow.h"
-#include "catalog/ui/beall.h"
+#include "catalog/core/items.h"
 #include "catalog/core/lending.h"
-#include "catalog/editors/inpstr.h"
-#include "catalog/settings/beallit.h"
-#include "common/convert.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "catalog/reports/detailedlist.h"
-#include "catalog/export/export.h"
+#include "catalog/core/numbering.h"
 #include "catalog/editors/editors.h"
+#include "catalog/editors/inpstr.h"
+#include "catalog/editors/kindicon.h"
+#include "catalog/export/export.h"
+#include "catalog/main/kindviews.h"
+#include "catalog/main/lentdelegate.h"
+#include "catalog/reports/detailedlist.h"
+#include "catalog/reports/gridreport.h"
+#include "catalog/reports/groupedlist.h"
+#include "catalog/reports/periodreports.h"
+#include "catalog/search/keres.h"
+#include "catalog/search/lista.h"
+#include "catalog/search/sqlmodels.h"
+#include "catalog/search/sqlwindow.h"
+#include "catalog/settings/backupwindow.h"
+#include "catalog/settings/beallit.h"
+#include "catalog/settings/infocommands.h"
+#include "catalog/settings/infowindows.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
 #include "catalog/ui/fieldlink.h"
+#include "catalog/ui/formutil.h"
+#include "common/convert.h"
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "common/guarded.h"
-#include "catalog/ui/formutil.h"
-#include "catalog/reports/gridreport.h"
-#include "catalog/reports/groupedlist.h"
-#include "catalog/settings/infocommands.h"
-#include "catalog/settings/infowindows.h"
-#include "catalog/editors/kindicon.h"
-#include "catalog/search/keres.h"
-#include "catalog/main/kindviews.h"
-#include "catalog/search/lista.h"
-#include "catalog/main/lentdelegate.h"
 #include "common/messages.h"
-#include "catalog/core/items.h"
-#include "catalog/core/numbering.h"
-#include "catalog/reports/periodreports.h"
-#include "schema/schema.h"
 #include "common/settingsfile.h"
-#include "catalog/search/sqlmodels.h"
-#include "catalog/search/sqlwindow.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "schema/schema.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -135,7 +135,10 @@ void Tfrm_Main::aCsatoltExecute()
     ShowAttachments(*Tbl, this);
 }
 
-void Tfrm_Main::aKilepExecute() { close(); }
+void Tfrm_Main::aKilepExecute()
+{
+    close();
+}
 
 // ---------------------------------------------------------------- lending
 

@@ -1,11 +1,11 @@
 #include "catalog/main/mainwindow.h"
 
+#include "catalog/core/items.h"
 #include "catalog/ui/beall.h"
 #include "catalog/ui/settingskeys.h"
 #include "common/convert.h"
 #include "common/formpos.h"
 #include "common/messages.h"
-#include "catalog/core/items.h"
 #include "common/settingsfile.h"
 #include "engine/dberror.h"
 

@@ -1,37 +1,37 @@
 #include "catalog/main/mainwindow.h"
 #include "catalog/main/mainwindowparts.h"
 
-#include "catalog/settings/backupwindow.h"
-#include "catalog/ui/beall.h"
-#include "catalog/settings/beallit.h"
-#include "common/convert.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "catalog/reports/detailedlist.h"
-#include "catalog/export/export.h"
+#include "catalog/core/numbering.h"
 #include "catalog/editors/editors.h"
-#include "catalog/ui/fieldlink.h"
-#include "common/folders.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
-#include "catalog/ui/typeahead.h"
+#include "catalog/editors/kindicon.h"
+#include "catalog/export/export.h"
+#include "catalog/main/kindviews.h"
+#include "catalog/main/lentdelegate.h"
+#include "catalog/reports/detailedlist.h"
 #include "catalog/reports/gridreport.h"
 #include "catalog/reports/groupedlist.h"
-#include "catalog/settings/infocommands.h"
-#include "catalog/settings/infowindows.h"
-#include "catalog/editors/kindicon.h"
-#include "catalog/search/keres.h"
-#include "catalog/main/kindviews.h"
-#include "catalog/search/lista.h"
-#include "catalog/main/lentdelegate.h"
-#include "common/messages.h"
-#include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
+#include "catalog/search/keres.h"
+#include "catalog/search/lista.h"
 #include "catalog/search/sqlmodels.h"
 #include "catalog/search/sqlwindow.h"
+#include "catalog/settings/backupwindow.h"
+#include "catalog/settings/beallit.h"
+#include "catalog/settings/infocommands.h"
+#include "catalog/settings/infowindows.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/fieldlink.h"
+#include "catalog/ui/formutil.h"
+#include "catalog/ui/typeahead.h"
+#include "common/convert.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "common/settingsfile.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "schema/schema.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -79,8 +79,8 @@ void Tfrm_Main::createViews()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(121);
     Edit1->installEventFilter(this);
-    auto* typeAhead = new TypeAhead(Edit1, [this] { return currentGrid(); },
-                                    [this](const QString& text) { Edit1Change(text); });
+    auto* typeAhead = new TypeAhead(
+        Edit1, [this] { return currentGrid(); }, [this](const QString& text) { Edit1Change(text); });
     m_tabCaption = new QLabel(panel2);
     m_tabCaption->setObjectName(QStringLiteral("lblTabCaption"));
     m_tabCaption->setTextFormat(Qt::PlainText);
@@ -186,9 +186,15 @@ void Tfrm_Main::createStatusBar()
     });
 }
 
-QString Tfrm_Main::statusText(int panel) const { return m_statusPanels.value(panel) ? m_statusPanels[panel]->text() : QString(); }
+QString Tfrm_Main::statusText(int panel) const
+{
+    return m_statusPanels.value(panel) ? m_statusPanels[panel]->text() : QString();
+}
 
-DBGrid* Tfrm_Main::grid(int tipus) const { return m_grids.value(tipus - 1); }
+DBGrid* Tfrm_Main::grid(int tipus) const
+{
+    return m_grids.value(tipus - 1);
+}
 
 int Tfrm_Main::kindAtTab(int tab) const
 {
@@ -198,7 +204,10 @@ int Tfrm_Main::kindAtTab(int tab) const
     return 0;
 }
 
-int Tfrm_Main::currentKind() const { return kindAtTab(m_currentTab); }
+int Tfrm_Main::currentKind() const
+{
+    return kindAtTab(m_currentTab);
+}
 
 DBGrid* Tfrm_Main::currentGrid() const
 {
@@ -218,7 +227,8 @@ void Tfrm_Main::BuildTabs()
     while (TabSet1->count() > 0)
         TabSet1->removeTab(0);
     // With every kind hidden there would be no view at all: show them all for this run.
-    const bool none = std::none_of(Beall.VisibleTabs.begin(), Beall.VisibleTabs.end(), [](bool b) { return b; });
+    const bool none =
+        std::none_of(Beall.VisibleTabs.begin(), Beall.VisibleTabs.end(), [](bool b) { return b; });
     int p = 0;
     for (const KindView& k : kindViews()) {
         if (!(none || Beall.VisibleTabs[k.tipus - 1]))
@@ -284,7 +294,8 @@ void Tfrm_Main::TabSet1Change(int n)
         if (Shown)
             Edit1->setFocus();
         Tbl->setFiltered(true);
-        // The view's own order first, so that without a remembered item its first row in that order is current.
+        // The view's own order first, so that without a remembered item its first row in that order is
+        // current.
         Tbl->setIndexName(idx);
         Tbl->locate(QStringLiteral("az"), Beall.LastAz[n]);
         SetSortOrder(m_sortField[n], m_sortCaption[n], n);
@@ -317,9 +328,9 @@ void Tfrm_Main::SetSortOrder(const QString& field, const QString& caption, int p
         Tbl->setIndexName(QStringLiteral("idx_") + field);
     if (kind) {
         // Status panel 2 tells the order of the view on screen.
-        if (current)
-        {
-            m_statusPanels[2]->setText(QStringLiteral("Sorrend: ") + caption + (kind == 5 ? QStringLiteral(">") : QString()));
+        if (current) {
+            m_statusPanels[2]->setText(QStringLiteral("Sorrend: ") + caption +
+                                       (kind == 5 ? QStringLiteral(">") : QString()));
             FormResize();
         }
         HighlightSortColumn(m_grids[kind - 1], field);
@@ -378,8 +389,9 @@ bool Tfrm_Main::event(QEvent* e)
 
 bool Tfrm_Main::isCommandShortcut(const QKeySequence& keys) const
 {
-    return std::any_of(m_actions.cbegin(), m_actions.cend(),
-                       [&](const QAction* a) { return a->isEnabled() && !keys.isEmpty() && a->shortcut() == keys; });
+    return std::any_of(m_actions.cbegin(), m_actions.cend(), [&](const QAction* a) {
+        return a->isEnabled() && !keys.isEmpty() && a->shortcut() == keys;
+    });
 }
 
 bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event)
@@ -432,9 +444,9 @@ void Tfrm_Main::FormResize()
         const QLabel* p1 = m_statusPanels[1];
         const int gap = p1->x() - (p0->x() + p0->width());
         const bool laidOut = p0->x() > 0 && gap > 0;
-        m_statusPanels[1]->setFixedWidth(StatusHintPanelWidth(TabSet1->x(), laidOut ? p0->x() : kStatusBarLeft,
-                                                              p0->width(), m_statusPanels[2]->width(),
-                                                              laidOut ? gap : kStatusBarSpacing));
+        m_statusPanels[1]->setFixedWidth(
+            StatusHintPanelWidth(TabSet1->x(), laidOut ? p0->x() : kStatusBarLeft, p0->width(),
+                                 m_statusPanels[2]->width(), laidOut ? gap : kStatusBarSpacing));
     }
     const int w = frameGeometry().width() - 50;
     for (int i = 0; i < m_grids.size(); ++i) {

@@ -1,36 +1,36 @@
 #include "catalog/main/mainwindow.h"
 #include "catalog/main/mainwindowparts.h"
 
-#include "catalog/settings/backupwindow.h"
-#include "catalog/ui/beall.h"
-#include "catalog/settings/beallit.h"
-#include "common/convert.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "catalog/reports/detailedlist.h"
-#include "catalog/export/export.h"
+#include "catalog/core/numbering.h"
 #include "catalog/editors/editors.h"
-#include "catalog/ui/fieldlink.h"
-#include "common/folders.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
+#include "catalog/editors/kindicon.h"
+#include "catalog/export/export.h"
+#include "catalog/main/kindviews.h"
+#include "catalog/main/lentdelegate.h"
+#include "catalog/reports/detailedlist.h"
 #include "catalog/reports/gridreport.h"
 #include "catalog/reports/groupedlist.h"
-#include "catalog/settings/infocommands.h"
-#include "catalog/settings/infowindows.h"
-#include "catalog/editors/kindicon.h"
-#include "catalog/search/keres.h"
-#include "catalog/main/kindviews.h"
-#include "catalog/search/lista.h"
-#include "catalog/main/lentdelegate.h"
-#include "common/messages.h"
-#include "catalog/core/numbering.h"
 #include "catalog/reports/periodreports.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
+#include "catalog/search/keres.h"
+#include "catalog/search/lista.h"
 #include "catalog/search/sqlmodels.h"
 #include "catalog/search/sqlwindow.h"
+#include "catalog/settings/backupwindow.h"
+#include "catalog/settings/beallit.h"
+#include "catalog/settings/infocommands.h"
+#include "catalog/settings/infowindows.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/fieldlink.h"
+#include "catalog/ui/formutil.h"
+#include "common/convert.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "common/settingsfile.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "schema/schema.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -66,9 +66,15 @@ void TDatabase::Open()
     Schema::openCatalogue(DatabaseName, path());
 }
 
-void TDatabase::Close() { Engine::Database::close(DatabaseName); }
+void TDatabase::Close()
+{
+    Engine::Database::close(DatabaseName);
+}
 
-bool TDatabase::Connected() const { return Engine::Database::isOpen(DatabaseName); }
+bool TDatabase::Connected() const
+{
+    return Engine::Database::isOpen(DatabaseName);
+}
 
 QString TDatabase::path() const
 {
@@ -132,8 +138,8 @@ bool Tfrm_Main::FormCreate()
     try {
         openTables();
         if (const QStringList missing = Schema::missingTables(Database1.DatabaseName); !missing.isEmpty())
-            throw Engine::DbError(
-                QStringLiteral("Hiányzó táblák az adatbázisban: %1.").arg(missing.join(QStringLiteral(", "))));
+            throw Engine::DbError(QStringLiteral("Hiányzó táblák az adatbázisban: %1.")
+                                      .arg(missing.join(QStringLiteral(", "))));
         BuildTabs();
         ApplyFontSize();
         for (int p = 0; p < 9; ++p)
@@ -158,8 +164,9 @@ void Tfrm_Main::openDatabase()
     if (!Engine::Database::hasDatabase(folder)) {
         if (hasParadoxTables(folder))
             throw Engine::DbError(
-                QStringLiteral("A mappában régi formátumú (Paradox) adatbázis van: %1\nAlakítsa át az adatbázis "
-                               "karbantartó program (Lerovani_Upd) Verzióváltás gombjával.")
+                QStringLiteral(
+                    "A mappában régi formátumú (Paradox) adatbázis van: %1\nAlakítsa át az adatbázis "
+                    "karbantartó program (Lerovani_Upd) Verzióváltás gombjával.")
                     .arg(QDir::toNativeSeparators(folder)));
         // Only a first start makes its database unasked; an empty folder chosen by the user
         // may be a network share that is not mounted.
@@ -189,9 +196,10 @@ bool Tfrm_Main::maintenanceAllowsStart()
 {
     if (!Engine::FolderUse::maintenanceRunning(Beall.DatabasePath))
         return true;
-    ShowError(QStringLiteral("A karbantartó program dolgozik ezen az adatbázison.\nVárja meg, amíg végez, majd "
-                             "indítsa újra a programot."),
-              this);
+    ShowError(
+        QStringLiteral("A karbantartó program dolgozik ezen az adatbázison.\nVárja meg, amíg végez, majd "
+                       "indítsa újra a programot."),
+        this);
     Database1.Close();
     m_folderUse.release();
     return false;
@@ -213,7 +221,8 @@ void Tfrm_Main::openTables()
     Tbl->setAfterPost([this] { TblAfterPost(); });
     Tbl->setIndexFieldNames(QStringLiteral("sorszam"));
     // Filtered to the first view from the start, so the whole table is never read at start-up.
-    const bool none = std::none_of(Beall.VisibleTabs.begin(), Beall.VisibleTabs.end(), [](bool b) { return b; });
+    const bool none =
+        std::none_of(Beall.VisibleTabs.begin(), Beall.VisibleTabs.end(), [](bool b) { return b; });
     for (const KindView& k : kindViews())
         if (none || Beall.VisibleTabs[k.tipus - 1]) {
             Tbl->setFilter(kindFilter(k.tipus));
@@ -236,8 +245,9 @@ void Tfrm_Main::openTables()
         FieldLink::bind(findChild<QLabel*>(k.detail + QStringLiteral("_cim")), Tbl, QStringLiteral("cim"));
         for (const DetailField& d : k.details)
             for (const QString& f : d.fields)
-                FieldLink::bind(findChild<QLabel*>(k.detail + QLatin1Char('_') + f), Tbl, f,
-                                {false, true, f == QLatin1String("datum") ? QStringLiteral("yyyy.MM.dd") : QString()});
+                FieldLink::bind(
+                    findChild<QLabel*>(k.detail + QLatin1Char('_') + f), Tbl, f,
+                    {false, true, f == QLatin1String("datum") ? QStringLiteral("yyyy.MM.dd") : QString()});
     }
 }
 

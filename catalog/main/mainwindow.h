@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/folderuse.h"
 #include "catalog/search/searchcontext.h"
 #include "catalog/ui/viewcontext.h"
+#include "engine/folderuse.h"
 #include "engine/table.h"
 
 #include <QHash>
@@ -32,7 +32,7 @@ struct TDatabase
     QString DatabaseName = QStringLiteral("Lerovani");
     QStringList Params;
     bool LoginPrompt = false;
-    void Open();  // throws Engine::DbError
+    void Open(); // throws Engine::DbError
     void Close();
     bool Connected() const;
     QString path() const;
@@ -58,7 +58,7 @@ public:
     DBGrid* grid(int tipus) const;
     DBGrid* currentGrid() const;
     int currentTab() const { return m_currentTab; }
-    int currentKind() const; // tipus of the current view, 0 when none
+    int currentKind() const;      // tipus of the current view, 0 when none
     int kindAtTab(int tab) const; // tipus shown at a tab position, 0 when none
     QString statusText(int panel) const;
     QString sortField(int tab) const { return tab >= 0 && tab < 9 ? m_sortField[tab] : QString(); }

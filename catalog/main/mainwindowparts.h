@@ -19,14 +19,22 @@ inline constexpr int kStatusWidths[4] = {77, 225, 120, 100};
 inline constexpr int kStatusBarLeft = 2;
 inline constexpr int kStatusBarSpacing = 6;
 
-inline QString homeData() { return HomeDir() + QStringLiteral("/Data"); }
-inline QString homeHtml() { return HomeDir() + QStringLiteral("/Html"); }
+inline QString homeData()
+{
+    return HomeDir() + QStringLiteral("/Data");
+}
+inline QString homeHtml()
+{
+    return HomeDir() + QStringLiteral("/Html");
+}
 
 inline bool hasParadoxTables(const QString& folder)
 {
-    const QStringList found = QDir(folder).entryList({QStringLiteral("*.db"), QStringLiteral("*.DB")}, QDir::Files);
-    return std::any_of(found.begin(), found.end(),
-                       [](const QString& f) { return f.compare(QLatin1String("konyv.db"), Qt::CaseInsensitive) == 0; });
+    const QStringList found =
+        QDir(folder).entryList({QStringLiteral("*.db"), QStringLiteral("*.DB")}, QDir::Files);
+    return std::any_of(found.begin(), found.end(), [](const QString& f) {
+        return f.compare(QLatin1String("konyv.db"), Qt::CaseInsensitive) == 0;
+    });
 }
 
 inline const QString kOpenFailed = QStringLiteral("Adatbázis megnyitása sikertelen");

@@ -1,12 +1,12 @@
 #include "catalog/masterdata/choosers.h"
 
-#include "engine/dberror.h"
-#include "common/modal.h"
-#include "common/guarded.h"
-#include "common/messages.h"
-#include "engine/table.h"
 #include "catalog/masterdata/torzsadat.h"
 #include "catalog/masterdata/torzslist.h"
+#include "common/guarded.h"
+#include "common/messages.h"
+#include "common/modal.h"
+#include "engine/dberror.h"
+#include "engine/table.h"
 
 #include <memory>
 
@@ -20,9 +20,11 @@ Choice runChooser(TorzsKind kind, const QVariant& start, int tip, const QString&
     std::unique_ptr<TorzsListWindow> w(m.createList(parent));
     Choice result;
     try {
-        if (m.partitioned) w->setListCaption(caption);
+        if (m.partitioned)
+            w->setListCaption(caption);
         w->enableElfogad();
-        if (m.partitioned) w->setPartition(tip);
+        if (m.partitioned)
+            w->setPartition(tip);
         w->openAt(start);
     } catch (const Engine::DbError& e) {
         ShowError(e.message(), parent);
@@ -38,7 +40,8 @@ Choice runChooser(TorzsKind kind, const QVariant& start, int tip, const QString&
 int chooseKey(TorzsKind kind, int start, int tip, const QString& caption, QString& name, QWidget* parent)
 {
     const Choice c = runChooser(kind, start, tip, caption, parent);
-    if (!c) return -1;
+    if (!c)
+        return -1;
     name = c->second;
     return c->first.toInt();
 }
@@ -89,7 +92,8 @@ int ChoosePolc(int start, QString& name, QWidget* parent)
 QString ChooseSzakjel(const QString& start, QString& description, QWidget* parent)
 {
     const Choice c = runChooser(TorzsKind::Szakjel, start, 0, QString(), parent);
-    if (!c) return QString();
+    if (!c)
+        return QString();
     description = c->second;
     return c->first.toString();
 }
@@ -111,6 +115,7 @@ QString AskMasterLines(const QString& initialText, QWidget* parent, const Master
     w.save = save;
     w.Memo1->setPlainText(initialText);
     w.Memo1->moveCursor(QTextCursor::End);
-    if (ExecModal(w) != QDialog::Accepted) return QString();
+    if (ExecModal(w) != QDialog::Accepted)
+        return QString();
     return w.Memo1->toPlainText();
 }

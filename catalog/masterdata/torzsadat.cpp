@@ -1,8 +1,8 @@
 #include "catalog/masterdata/torzsadat.h"
 
 #include "catalog/ui/beall.h"
-#include "common/formpos.h"
 #include "catalog/ui/formutil.h"
+#include "common/formpos.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -58,7 +58,8 @@ void LineNumberEdit::updateGutter(const QRect& rect, int dy)
         m_gutter->scroll(0, dy);
     else
         m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
-    if (rect.contains(viewport()->rect())) updateGutterWidth();
+    if (rect.contains(viewport()->rect()))
+        updateGutterWidth();
 }
 
 void LineNumberEdit::resizeEvent(QResizeEvent* e)
@@ -149,7 +150,8 @@ void Tfrm_Torzsadat::btnOKClick()
 {
     QString text = Memo1->toPlainText();
     if (save && !text.isEmpty() && !save(text)) {
-        if (text != Memo1->toPlainText()) Memo1->setPlainText(text);
+        if (text != Memo1->toPlainText())
+            Memo1->setPlainText(text);
         Memo1->setFocus();
         return;
     }
@@ -158,6 +160,7 @@ void Tfrm_Torzsadat::btnOKClick()
 
 void Tfrm_Torzsadat::done(int r)
 {
-    if (m_shown) StoreFormPos(this);
+    if (m_shown)
+        StoreFormPos(this);
     QDialog::done(r);
 }

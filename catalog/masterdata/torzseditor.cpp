@@ -1,14 +1,14 @@
 #include "catalog/masterdata/torzseditor.h"
 
-#include "catalog/ui/beall.h"
-#include "engine/dberror.h"
-#include "catalog/ui/fieldlink.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
-#include "common/messages.h"
-#include "engine/table.h"
 #include "catalog/masterdata/torzslist.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/fieldlink.h"
+#include "catalog/ui/formutil.h"
 #include "catalog/ui/waitcursor.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "engine/dberror.h"
+#include "engine/table.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,7 +86,8 @@ void TorzsEditor::showEvent(QShowEvent* e)
 {
     if (!m_shown) {
         m_shown = true;
-        if (!m_member.editorKeepsFont) ApplyFontSize(this, Beall.FontSize);
+        if (!m_member.editorKeepsFont)
+            ApplyFontSize(this, Beall.FontSize);
         RestoreFormPos(this);
         DBEdit1->setFocus();
     }
@@ -95,15 +96,18 @@ void TorzsEditor::showEvent(QShowEvent* e)
 
 void TorzsEditor::done(int r)
 {
-    if (m_shown) StoreFormPos(this);
-    if (r != QDialog::Accepted) FieldLink::discardAll(this);
+    if (m_shown)
+        StoreFormPos(this);
+    if (r != QDialog::Accepted)
+        FieldLink::discardAll(this);
     QDialog::done(r);
 }
 
 void TorzsEditor::btnOKClick()
 {
     Engine::Table* t = m_list->Tbl;
-    if (!FieldLink::commitAll(this)) return;
+    if (!FieldLink::commitAll(this))
+        return;
     if (!m_list->askItemsFollowName(this))
         return;
     try {

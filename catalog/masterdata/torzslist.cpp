@@ -1,20 +1,20 @@
 #include "catalog/masterdata/torzslist.h"
 
-#include "catalog/ui/beall.h"
 #include "catalog/masterdata/choosers.h"
-#include "common/modal.h"
-#include "common/guarded.h"
-#include "common/convert.h"
-#include "engine/dberror.h"
+#include "catalog/masterdata/torzseditor.h"
+#include "catalog/ui/beall.h"
 #include "catalog/ui/dbgrid.h"
-#include "common/folders.h"
-#include "common/formpos.h"
 #include "catalog/ui/formutil.h"
 #include "catalog/ui/typeahead.h"
-#include "common/messages.h"
-#include "engine/table.h"
-#include "catalog/masterdata/torzseditor.h"
 #include "catalog/ui/waitcursor.h"
+#include "common/convert.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "common/guarded.h"
+#include "common/messages.h"
+#include "common/modal.h"
+#include "engine/dberror.h"
+#include "engine/table.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -160,7 +160,8 @@ TorzsListWindow::TorzsListWindow(TorzsKind kind, QWidget* parent)
     connect(aUj, &QAction::triggered, this, &TorzsListWindow::aUjExecute);
     connect(aSzerkeszt, &QAction::triggered, this, &TorzsListWindow::aSzerkesztExecute);
     connect(aTorol, &QAction::triggered, this, &TorzsListWindow::aTorolExecute);
-    if (aKeres) connect(aKeres, &QAction::triggered, this, &TorzsListWindow::aKeresExecute);
+    if (aKeres)
+        connect(aKeres, &QAction::triggered, this, &TorzsListWindow::aKeresExecute);
     connect(aElfogad, &QAction::triggered, this, &TorzsListWindow::aElfogadExecute);
     connect(aBezar, &QAction::triggered, this, &TorzsListWindow::aBezarExecute);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TorzsListWindow::DBGrid1DblClick);
@@ -168,8 +169,8 @@ TorzsListWindow::TorzsListWindow(TorzsKind kind, QWidget* parent)
             [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
     connect(Tbl, &Engine::Table::afterScroll, this, &TorzsListWindow::TblAfterScroll);
     Edit1->installEventFilter(this);
-    auto* typeAhead = new TypeAhead(Edit1, [this] { return DBGrid1; },
-                                    [this](const QString& text) { Edit1Change(text); });
+    auto* typeAhead = new TypeAhead(
+        Edit1, [this] { return DBGrid1; }, [this](const QString& text) { Edit1Change(text); });
     typeAhead->watch(DBGrid1);
     DBGrid1->installEventFilter(this);
     setupItemCommands();
@@ -181,10 +182,12 @@ void TorzsListWindow::setListCaption(const QString& caption)
 {
     m_caption = caption;
     // A caller without a caption keeps the list's own.
-    if (caption.isEmpty()) return;
+    if (caption.isEmpty())
+        return;
     setWindowTitle(caption);
     DBGrid1->tableModel()->setColumnTitle(0, caption);
-    if (m_member.captionOnPanel) Panel1Caption->setText(caption + QStringLiteral("  "));
+    if (m_member.captionOnPanel)
+        Panel1Caption->setText(caption + QStringLiteral("  "));
 }
 
 void TorzsListWindow::enableElfogad()
@@ -205,7 +208,8 @@ void TorzsListWindow::openAt(const QVariant& start)
     Tbl->setIndexName(m_member.indexName);
     Tbl->open();
     if (m_member.isSzakjel()) {
-        if (!start.toString().isEmpty()) Tbl->locate(m_member.keyField, start.toString());
+        if (!start.toString().isEmpty())
+            Tbl->locate(m_member.keyField, start.toString());
     } else {
         Tbl->locate(m_member.keyField, start.toInt());
     }
@@ -214,7 +218,8 @@ void TorzsListWindow::openAt(const QVariant& start)
 QVariant TorzsListWindow::currentKey() const
 {
     const QVariant v = Tbl->value(m_member.keyField);
-    if (m_member.isSzakjel()) return VarToStrDef(v, QString());
+    if (m_member.isSzakjel())
+        return VarToStrDef(v, QString());
     return VarToIntDef(v, 0);
 }
 
@@ -246,7 +251,8 @@ void TorzsListWindow::FormShow()
 
 void TorzsListWindow::done(int r)
 {
-    if (m_shown) StoreFormBounds(this);
+    if (m_shown)
+        StoreFormBounds(this);
     QDialog::done(r);
 }
 
@@ -287,7 +293,8 @@ void TorzsListWindow::TblAfterScroll()
 
 void TorzsListWindow::Edit1Change(const QString& text)
 {
-    if (!Tbl->isActive() || Tbl->isEditing()) return;
+    if (!Tbl->isActive() || Tbl->isEditing())
+        return;
     Guarded(this, [&] { Tbl->locate(m_member.searchField(), text, {true, true}); });
 }
 
@@ -336,10 +343,13 @@ bool TorzsListWindow::saveLines(QString& text)
     QStringList lines;
     int tooLong = 0;
     for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.isEmpty()) continue;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
         lines.append(line);
-        if (line.size() > m_member.nameSize) ++tooLong;
+        if (line.size() > m_member.nameSize)
+            ++tooLong;
     }
     // The field holds only nameSize characters: cutting the rest off is the user's decision.
     if (tooLong > 0 &&
@@ -356,7 +366,8 @@ bool TorzsListWindow::saveLines(QString& text)
         WaitCursor wait;
         for (const QString& line : lines) {
             Tbl->append();
-            if (m_member.partitioned) Tbl->setValue(QStringLiteral("tip"), m_tip);
+            if (m_member.partitioned)
+                Tbl->setValue(QStringLiteral("tip"), m_tip);
             Tbl->setValue(m_member.nameField, line);
             Tbl->post();
             ++saved;
@@ -365,7 +376,8 @@ bool TorzsListWindow::saveLines(QString& text)
         Tbl->cancel();
         ShowError(e.message(), this);
         // What is stored leaves the editor, so that trying again saves no line twice.
-        if (saved > 0) text = lines.mid(saved).join(QLatin1Char('\n'));
+        if (saved > 0)
+            text = lines.mid(saved).join(QLatin1Char('\n'));
         return false;
     }
     return true;
@@ -375,7 +387,8 @@ void TorzsListWindow::aSzerkesztExecute()
 {
     try {
         // An empty list has no row to edit; editing there would save an untyped row.
-        if (!Tbl->isActive() || Tbl->isEmpty()) return;
+        if (!Tbl->isActive() || Tbl->isEmpty())
+            return;
         Tbl->edit();
         runEditor();
     } catch (const Engine::DbError& e) {
@@ -387,14 +400,17 @@ void TorzsListWindow::aSzerkesztExecute()
 void TorzsListWindow::runEditor()
 {
     std::unique_ptr<TorzsEditor> editor(m_member.createEditor(this));
-    if (m_member.partitioned) editor->setLabelAndCaption(windowTitle());
-    if (ExecModal(*editor) != QDialog::Accepted) Tbl->cancel();
+    if (m_member.partitioned)
+        editor->setLabelAndCaption(windowTitle());
+    if (ExecModal(*editor) != QDialog::Accepted)
+        Tbl->cancel();
 }
 
 void TorzsListWindow::aTorolExecute()
 {
     Guarded(this, [&] {
-        if (!Tbl->isActive() || Tbl->isEmpty()) return;
+        if (!Tbl->isActive() || Tbl->isEmpty())
+            return;
         if (AskConfirm(deleteQuestion(), QStringLiteral("Megerősítés"), this)) {
             WaitCursor wait;
             Tbl->remove();

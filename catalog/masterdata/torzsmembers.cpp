@@ -84,14 +84,16 @@ const QList<TorzsMember>& TorzsMembers()
 const TorzsMember& TorzsMemberOf(TorzsKind kind)
 {
     for (const TorzsMember& m : TorzsMembers())
-        if (m.kind == kind) return m;
+        if (m.kind == kind)
+            return m;
     return TorzsMembers().first();
 }
 
 const TorzsMember* TorzsMemberOfTable(const QString& table)
 {
     for (const TorzsMember& m : TorzsMembers())
-        if (m.table.compare(table, Qt::CaseInsensitive) == 0) return &m;
+        if (m.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &m;
     return nullptr;
 }
 

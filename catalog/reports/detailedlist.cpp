@@ -1,8 +1,8 @@
 #include "catalog/reports/detailedlist.h"
 
-#include "engine/dberror.h"
-#include "common/messages.h"
 #include "catalog/reports/reportview.h"
+#include "common/messages.h"
+#include "engine/dberror.h"
 #include "engine/table.h"
 
 #include <QHash>
@@ -141,8 +141,10 @@ double valueWeight(const QString& field)
 
 QString formatOf(const QString& field)
 {
-    if (field == QLatin1String("sorszam")) return QStringLiteral("00000");
-    if (field.startsWith(QLatin1String("dat"))) return QStringLiteral("yyyy.mm.dd");
+    if (field == QLatin1String("sorszam"))
+        return QStringLiteral("00000");
+    if (field.startsWith(QLatin1String("dat")))
+        return QStringLiteral("yyyy.mm.dd");
     return QString();
 }
 
@@ -156,7 +158,8 @@ double captionWidth(const QString& caption)
 const DetailKind& detailKind(int kind)
 {
     static const QList<DetailKind> kinds = build();
-    if (kind < 1 || kind > kinds.size()) throw std::out_of_range("detail kind");
+    if (kind < 1 || kind > kinds.size())
+        throw std::out_of_range("detail kind");
     return kinds[kind - 1];
 }
 

@@ -1,10 +1,10 @@
 #include "catalog/reports/gridreport.h"
 
-#include "engine/dberror.h"
-#include "common/messages.h"
 #include "catalog/reports/reportview.h"
 #include "catalog/ui/dbgrid.h"
 #include "catalog/ui/tablemodel.h"
+#include "common/messages.h"
+#include "engine/dberror.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -45,9 +45,11 @@ public:
     QVariant value(const QString& field) const override
     {
         const int c = m_column.value(field, -1);
-        if (c < 0) return QVariant();
+        if (c < 0)
+            return QVariant();
         const QModelIndex i = m_model->index(m_row, c);
-        if (qobject_cast<TableModel*>(m_model)) return i.data(TableModel::FieldValueRole);
+        if (qobject_cast<TableModel*>(m_model))
+            return i.data(TableModel::FieldValueRole);
         return i.data(Qt::DisplayRole);
     }
 
@@ -90,7 +92,8 @@ ReportDef buildGridReport(const QList<GridColumn>& columns, int gridWidth, const
         const double f = gridWidth > 0 ? double(c.width) / gridWidth : 0.0;
         const double w = std::round(PrintWidth * f);
         def.detail.items.append(fieldItem(QRectF(x, 0, w, 13), c.field, base, c.align, c.format));
-        if (!sumField.isEmpty() && c.field == sumField) sumRect = QRectF(x, 3, w, 13);
+        if (!sumField.isEmpty() && c.field == sumField)
+            sumRect = QRectF(x, 3, w, 13);
         def.pageHeader.items.append(label(QRectF(x, 48, w, 13), c.caption, heading, c.align));
         x += w + 4;
     }
@@ -132,7 +135,8 @@ QList<GridColumn> gridColumns(const QTableView* grid)
 {
     QList<GridColumn> out;
     QAbstractItemModel* model = grid->model();
-    if (!model) return out;
+    if (!model)
+        return out;
     auto* tm = qobject_cast<TableModel*>(model);
     auto* qm = qobject_cast<QSqlQueryModel*>(model);
     for (int c : logicalOrder(grid)) {
@@ -144,7 +148,8 @@ QList<GridColumn> gridColumns(const QTableView* grid)
         } else if (qm) {
             g.field = qm->record().fieldName(c);
         }
-        if (g.field.isEmpty()) g.field = QStringLiteral("#%1").arg(c);
+        if (g.field.isEmpty())
+            g.field = QStringLiteral("#%1").arg(c);
         g.width = grid->columnWidth(c);
         const QVariant a = model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
         const QVariant d =
@@ -159,7 +164,8 @@ QList<GridColumn> gridColumns(const QTableView* grid)
 void ShowGridReport(QTableView* grid, const QString& title, const QString& sumField)
 {
     try {
-        if (!grid || !grid->model()) return;
+        if (!grid || !grid->model())
+            return;
         const QList<GridColumn> columns = gridColumns(grid);
         const ReportDef def =
             buildGridReport(columns, grid->width(), title, sumField, QApplication::applicationDisplayName());

@@ -1,13 +1,13 @@
 #include "catalog/reports/groupedlist.h"
 
-#include "catalog/ui/beall.h"
 #include "catalog/masterdata/choosers.h"
-#include "engine/dberror.h"
+#include "catalog/reports/reportquery.h"
+#include "catalog/reports/reportview.h"
+#include "catalog/ui/beall.h"
 #include "common/formpos.h"
 #include "common/messages.h"
 #include "common/modal.h"
-#include "catalog/reports/reportquery.h"
-#include "catalog/reports/reportview.h"
+#include "engine/dberror.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -172,21 +172,24 @@ int choose(const GroupOption& o, QWidget* parent)
 const GroupedKind& groupedKind(int kind)
 {
     static const QList<GroupedKind> kinds = build();
-    if (kind < 1 || kind > kinds.size()) throw std::out_of_range("grouped kind");
+    if (kind < 1 || kind > kinds.size())
+        throw std::out_of_range("grouped kind");
     return kinds[kind - 1];
 }
 
 QString groupingTail(int kind, const QString& keyField, int key)
 {
     QString tail = QStringLiteral("WHERE (tipus=%1)").arg(kind);
-    if (key >= 0) tail += QStringLiteral(" and (%1 = %2)").arg(keyField).arg(key);
+    if (key >= 0)
+        tail += QStringLiteral(" and (%1 = %2)").arg(keyField).arg(key);
     return tail + QStringLiteral("\r\nORDER BY %1_nev, cim").arg(keyField);
 }
 
 QString groupedListSql(int kind, const QString& tail)
 {
     QStringList cols{QStringLiteral("konyv.az")};
-    if (groupedKind(kind).withSorszam) cols << QStringLiteral("konyv.sorszam");
+    if (groupedKind(kind).withSorszam)
+        cols << QStringLiteral("konyv.sorszam");
     cols << QStringLiteral("konyv.tipus") << QStringLiteral("tipus.tipus_nev")
          << QStringLiteral("konyv.szerzo") << QStringLiteral("konyv.cim") << QStringLiteral("konyv.kiado")
          << QStringLiteral("kiado.kiado_nev") << QStringLiteral("konyv.kiadas")
@@ -290,7 +293,8 @@ Tfrm_NyomCsop::Tfrm_NyomCsop(int kind, QWidget* parent) : QDialog(parent), m_kin
 int Tfrm_NyomCsop::option() const
 {
     for (int i = 0; i < m_options.size(); ++i)
-        if (m_options[i]->isChecked()) return i;
+        if (m_options[i]->isChecked())
+            return i;
     return 0;
 }
 
@@ -315,12 +319,14 @@ Grouping AskGrouping(int kind, QWidget* parent)
     RestoreFormPos(&w);
     const int result = ExecModal(w);
     StoreFormPos(&w);
-    if (result != QDialog::Accepted) return {};
+    if (result != QDialog::Accepted)
+        return {};
     const GroupOption& o = groupedKind(kind).options.at(w.option());
     int key = -1;
     if (w.oneGroupOnly()) {
         key = choose(o, parent);
-        if (key < 0) return {};
+        if (key < 0)
+            return {};
     }
     return {o.keyField, o.keyField + QStringLiteral("_nev"), groupingTail(kind, o.keyField, key)};
 }
@@ -328,7 +334,8 @@ Grouping AskGrouping(int kind, QWidget* parent)
 void ShowGroupedList(int kind, QWidget* parent)
 {
     const Grouping g = AskGrouping(kind, parent);
-    if (g.tail.isEmpty()) return;
+    if (g.tail.isEmpty())
+        return;
     try {
         const ReportDef def = buildGroupedList(kind, g.keyField, g.nameField);
         QSqlQuery q = openReportQuery(groupedListSql(kind, g.tail));

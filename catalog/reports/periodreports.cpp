@@ -1,13 +1,13 @@
 #include "catalog/reports/periodreports.h"
 
-#include "catalog/ui/beall.h"
-#include "engine/dberror.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
-#include "common/messages.h"
-#include "common/modal.h"
 #include "catalog/reports/reportquery.h"
 #include "catalog/reports/reportview.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/formutil.h"
+#include "common/formpos.h"
+#include "common/messages.h"
+#include "common/modal.h"
+#include "engine/dberror.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -166,7 +166,8 @@ bool AskPeriod(QDate& from, QDate& to, QWidget* parent)
     RestoreFormPos(&w);
     const int result = ExecModal(w);
     StoreFormPos(&w);
-    if (result != QDialog::Accepted) return false;
+    if (result != QDialog::Accepted)
+        return false;
     from = w.from();
     to = w.to();
     return true;
@@ -360,25 +361,30 @@ QVariant ReportRows::value(const QString& field) const
 {
     const QVariant v = m_rows.value(field);
     if (m_dates.contains(field)) {
-        if (v.isNull()) return v;
+        if (v.isNull())
+            return v;
         const QDate d = v.typeId() == QMetaType::QDate
                             ? v.toDate()
                             : QDate::fromString(v.toString().left(10), Qt::ISODate);
         return d.isValid() ? QVariant(QLocale().toString(d, QLocale::ShortFormat)) : v;
     }
-    if (v.isNull() && m_zeros.contains(field)) return 0.0;
+    if (v.isNull() && m_zeros.contains(field))
+        return 0.0;
     return v;
 }
 
 QVariant LoanRows::value(const QString& field) const
 {
     const bool late = field == QLatin1String("visszakell_lejart");
-    if (!late && field != QLatin1String("visszakell")) return ReportRows::value(field);
+    if (!late && field != QLatin1String("visszakell"))
+        return ReportRows::value(field);
     const QVariant v = m_rows.value(QStringLiteral("dat_visszakell"));
-    if (v.isNull()) return QVariant();
+    if (v.isNull())
+        return QVariant();
     const QDate d =
         v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
-    if (!d.isValid() || (d < m_today) != late) return QVariant();
+    if (!d.isValid() || (d < m_today) != late)
+        return QVariant();
     return QLocale().toString(d, QLocale::ShortFormat);
 }
 

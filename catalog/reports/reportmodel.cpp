@@ -1,9 +1,9 @@
 #include "catalog/reports/reportmodel.h"
 
 #include "catalog/core/displaytext.h"
+#include "catalog/ui/tablemodel.h"
 #include "common/maker.h"
 #include "engine/table.h"
-#include "catalog/ui/tablemodel.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -82,8 +82,10 @@ bool TableRowSource::next()
 QVariant TableRowSource::value(const QString& field) const
 {
     auto it = m_index.constFind(field);
-    if (it == m_index.constEnd()) it = m_index.insert(field, m_table->fieldIndex(field));
-    if (*it < 0 || m_row < 0 || m_row >= m_count) return QVariant();
+    if (it == m_index.constEnd())
+        it = m_index.insert(field, m_table->fieldIndex(field));
+    if (*it < 0 || m_row < 0 || m_row >= m_count)
+        return QVariant();
     return m_table->valueAt(m_row, *it);
 }
 
@@ -95,7 +97,8 @@ bool QueryRowSource::next()
 QVariant QueryRowSource::value(const QString& field) const
 {
     auto it = m_index.constFind(field);
-    if (it == m_index.constEnd()) it = m_index.insert(field, m_query->record().indexOf(field));
+    if (it == m_index.constEnd())
+        it = m_index.insert(field, m_query->record().indexOf(field));
     return *it < 0 ? QVariant() : m_query->value(*it);
 }
 
@@ -122,7 +125,8 @@ QString oneLine(QString s)
 
 QString displayText(const QVariant& value, const QString& format)
 {
-    if (!value.isValid() || value.isNull()) return QString();
+    if (!value.isValid() || value.isNull())
+        return QString();
     if (format == QLatin1String("yyyy.mm.dd")) {
         const QDate d = value.typeId() == QMetaType::QDate
                             ? value.toDate()
@@ -155,7 +159,8 @@ public:
     {
         m_footerTop = PrintHeight - (def.pageFooter.enabled ? def.pageFooter.height : 0);
         for (const Item& i : def.summary.items)
-            if (i.kind == ItemKind::Counter && i.counter == Counter::Sum) m_sums.insert(i.field, 0.0);
+            if (i.kind == ItemKind::Counter && i.counter == Counter::Sum)
+                m_sums.insert(i.field, 0.0);
     }
 
     QList<Page> run()
@@ -175,13 +180,16 @@ public:
             const double need =
                 (m_def.detail.enabled ? m_def.detail.height : 0) + (newGroup ? m_def.groupHeader.height : 0);
             ensureRoom(need);
-            if (newGroup) place(m_def.groupHeader, true);
+            if (newGroup)
+                place(m_def.groupHeader, true);
             ++m_count;
             for (auto it = m_sums.begin(); it != m_sums.end(); ++it) {
                 const QVariant v = m_rows.value(it.key());
-                if (!v.isNull()) it.value() += v.toDouble();
+                if (!v.isNull())
+                    it.value() += v.toDouble();
             }
-            if (m_def.detail.enabled) place(m_def.detail, true);
+            if (m_def.detail.enabled)
+                place(m_def.detail, true);
         }
         if (m_def.summary.enabled) {
             ensureRoom(m_def.summary.height);
@@ -197,7 +205,8 @@ private:
         m_pages.append(Page{});
         m_pages.last().number = int(m_pages.size());
         m_y = 0;
-        if (m_def.pageHeader.enabled) place(m_def.pageHeader, false);
+        if (m_def.pageHeader.enabled)
+            place(m_def.pageHeader, false);
         m_bodyTop = m_y;
     }
 
@@ -266,7 +275,8 @@ private:
                 break;
             }
             }
-            if (p.type != Placed::Type::Line && p.text.isEmpty()) continue;
+            if (p.type != Placed::Type::Line && p.text.isEmpty())
+                continue;
             out.append(std::move(p));
         }
         m_y += band.height;

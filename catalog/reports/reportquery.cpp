@@ -18,7 +18,8 @@ QSqlQuery openReportQuery(const QString& sql, const QVariantMap& params)
         throw Engine::DbError(Engine::Database::errorText(q.lastError(), conn));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec()) throw Engine::DbError(Engine::Database::errorText(q.lastError(), conn));
+    if (!q.exec())
+        throw Engine::DbError(Engine::Database::errorText(q.lastError(), conn));
     return q;
 }
 

@@ -58,7 +58,8 @@ protected:
 // The longest beginning of text that fits in width, so the PDF holds only what is seen.
 QString fitting(const QFontMetricsF& fm, const QString& text, double width)
 {
-    if (fm.horizontalAdvance(text) <= width) return text;
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
     qsizetype lo = 0, hi = text.size();
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
@@ -67,7 +68,8 @@ QString fitting(const QFontMetricsF& fm, const QString& text, double width)
         else
             hi = mid - 1;
     }
-    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate())
+        --lo;
     return text.left(lo);
 }
 
@@ -86,7 +88,8 @@ void drawPlainBox(QPainter& p, const QFont& font, const QString& raw, const QRec
     layout.beginLayout();
     for (;;) {
         QTextLine l = layout.createLine();
-        if (!l.isValid()) break;
+        if (!l.isValid())
+            break;
         l.setLineWidth(r.width());
         if (y + l.height() > r.height() + 0.5) {
             l.setNumColumns(0);
@@ -101,7 +104,8 @@ void drawPlainBox(QPainter& p, const QFont& font, const QString& raw, const QRec
     p.setClipRect(r);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine l = layout.lineAt(i);
-        if (l.y() + l.height() > r.height() + 0.5 || l.textLength() == 0) continue;
+        if (l.y() + l.height() > r.height() + 0.5 || l.textLength() == 0)
+            continue;
         l.draw(&p, r.topLeft());
     }
     p.restore();
@@ -130,7 +134,8 @@ void drawRichBox(QPainter& p, const QFont& font, const QString& html, const QRec
             fit = std::max(fit, bottom);
         }
     }
-    if (fit <= 0) return;
+    if (fit <= 0)
+        return;
     p.save();
     p.translate(r.topLeft());
     doc.drawContents(&p, QRectF(0, 0, r.width(), fit - 0.5));
@@ -158,7 +163,8 @@ public:
     {
         // A report uses a handful of fonts: a short list beats building a key for every value.
         for (auto& e : m_entries)
-            if (e.first == spec) return e.second;
+            if (e.first == spec)
+                return e.second;
         const QFont f = toFont(spec);
         const QFontMetricsF fm(f, m_device);
         m_entries.push_back({spec, Entry{f, fm, fm.maxWidth(), QRawFont::fromFont(QFont(f, m_device)), {}}});
@@ -175,14 +181,16 @@ private:
 // slow. False when a character needs more (not in the font, outside the basic plane).
 bool simpleGlyphs(FontCache::Entry& f, const QString& text, double width, QGlyphRun& run, double& advance)
 {
-    if (!f.raw.isValid()) return false;
+    if (!f.raw.isValid())
+        return false;
     QList<quint32> indexes;
     QList<QPointF> positions;
     indexes.reserve(text.size());
     positions.reserve(text.size());
     advance = 0;
     for (const QChar c : text) {
-        if (c.isSurrogate() || c.category() == QChar::Mark_NonSpacing) return false;
+        if (c.isSurrogate() || c.category() == QChar::Mark_NonSpacing)
+            return false;
         auto it = f.glyphs.constFind(c);
         if (it == f.glyphs.constEnd()) {
             const QList<quint32> g = f.raw.glyphIndexesForString(QString(c));
@@ -190,8 +198,10 @@ bool simpleGlyphs(FontCache::Entry& f, const QString& text, double width, QGlyph
             const double adv = glyph ? f.raw.advancesForGlyphIndexes(g).value(0).x() : 0.0;
             it = f.glyphs.insert(c, qMakePair(glyph, adv));
         }
-        if (it->first == 0) return false;
-        if (advance + it->second > width + 0.01) break;
+        if (it->first == 0)
+            return false;
+        if (advance + it->second > width + 0.01)
+            break;
         indexes.append(it->first);
         positions.append(QPointF(advance, 0));
         advance += it->second;
@@ -288,7 +298,8 @@ void paintAll(QPainter& painter, QPagedPaintDevice& device, const QList<Page>& p
     const QRect paint = device.pageLayout().paintRectPixels(resolution);
     const QRectF printable(0, 0, paint.width(), paint.height());
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) device.newPage();
+        if (i > 0)
+            device.newPage();
         paintPage(painter, pages[i], printable);
     }
 }
@@ -319,7 +330,8 @@ bool writePdf(const QList<Page>& pages, const QString& title, const QString& pat
         paintAll(painter, writer, pages, writer.resolution());
         painter.end();
     }
-    if (!file.commit()) return fail(QStringLiteral("A lemez megtelt, vagy nincs jog a fájl írására."));
+    if (!file.commit())
+        return fail(QStringLiteral("A lemez megtelt, vagy nincs jog a fájl írására."));
     return true;
 }
 
@@ -442,7 +454,8 @@ Tfrm_Preview::Tfrm_Preview(const QString& title, QList<Page> pages, QWidget* par
 
 void Tfrm_Preview::showPage(int index)
 {
-    if (m_pages.isEmpty()) return;
+    if (m_pages.isEmpty())
+        return;
     m_current = qBound(0, index, int(m_pages.size()) - 1);
     m_view->setPage(&m_pages[m_current], m_zoom);
     updateControls();
@@ -452,7 +465,8 @@ void Tfrm_Preview::setZoom(double zoom)
 {
     m_zoom = qBound(0.25, zoom, 4.0);
     const int i = m_zoomBox->findData(m_zoom);
-    if (i >= 0) m_zoomBox->setCurrentIndex(i);
+    if (i >= 0)
+        m_zoomBox->setCurrentIndex(i);
     showPage(m_current);
 }
 
@@ -488,7 +502,8 @@ void Tfrm_Preview::printReport()
     printer.setFromTo(1, int(m_pages.size()));
     QPrintDialog dlg(&printer, this);
     dlg.setObjectName(QStringLiteral("PrintDialog1"));
-    if (ExecModal(dlg) != QDialog::Accepted) return;
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return;
     if (printer.printRange() == QPrinter::PageRange || printer.printRange() == QPrinter::CurrentPage) {
         const int from = printer.printRange() == QPrinter::CurrentPage ? m_current + 1 : printer.fromPage();
         const int to = printer.printRange() == QPrinter::CurrentPage ? m_current + 1 : printer.toPage();
@@ -503,8 +518,10 @@ bool Tfrm_Preview::exportPdf()
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = AskSaveFileName(this, QStringLiteral("Mentés PDF fájlba"), dir,
                                    QStringLiteral("PDF fájl (*.pdf);;Minden fájl (*)"));
-    if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
     QString error;
     if (!writePdf(m_pages, m_title, path, &error)) {
         ShowError(error, this);

@@ -1,17 +1,17 @@
 #include "catalog/search/keres.h"
 
-#include "catalog/ui/beall.h"
-#include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "common/modal.h"
-#include "common/guarded.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
-#include "common/messages.h"
-#include "schema/schema.h"
 #include "catalog/search/searchsql.h"
-#include "engine/table.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/formutil.h"
 #include "catalog/ui/waitcursor.h"
+#include "common/formpos.h"
+#include "common/guarded.h"
+#include "common/messages.h"
+#include "common/modal.h"
+#include "engine/dberror.h"
+#include "engine/table.h"
+#include "schema/schema.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -115,7 +115,8 @@ Tfrm_Keres::~Tfrm_Keres() = default;
 
 int Tfrm_Keres::currentAz() const
 {
-    if (!Qry->isActive() || Qry->isEmpty()) return 0;
+    if (!Qry->isActive() || Qry->isEmpty())
+        return 0;
     return Qry->value(QStringLiteral("az")).toInt();
 }
 
@@ -157,7 +158,8 @@ void Tfrm_Keres::Button1Click()
         Qry->setFiltered(true);
         Qry->open();
         found = !Qry->isEmpty();
-        if (found) Qry->first();
+        if (found)
+            Qry->first();
     } catch (const Engine::DbError& e) {
         Qry->close();
         Button3->setEnabled(false);
@@ -182,7 +184,8 @@ void Tfrm_Keres::Button1Click()
 
 void Tfrm_Keres::Button5Click()
 {
-    if (!m_context.print || !Qry->isActive()) return;
+    if (!m_context.print || !Qry->isActive())
+        return;
     GridPrintRequest r;
     r.grid = DBGrid1;
     r.title = QStringLiteral("Keresés");
@@ -191,16 +194,19 @@ void Tfrm_Keres::Button5Click()
 
 void Tfrm_Keres::DBGrid1DblClick()
 {
-    if (Qry->isActive() && !Qry->isEmpty()) accept();
+    if (Qry->isActive() && !Qry->isEmpty())
+        accept();
 }
 
 int DetailedSearch(const SearchContext& context, QWidget* parent)
 {
     Tfrm_Keres w(context, parent);
     int az = -1;
-    if (ExecModal(w) == QDialog::Accepted && w.Qry->isActive() && !w.Qry->isEmpty()) az = w.currentAz();
+    if (ExecModal(w) == QDialog::Accepted && w.Qry->isActive() && !w.Qry->isEmpty())
+        az = w.currentAz();
     w.Qry->close();
-    if (az < 0) return -1;
+    if (az < 0)
+        return -1;
     Guarded(parent, [&] {
         if (context.moveTo)
             context.moveTo(az);

@@ -1,14 +1,14 @@
 #include "catalog/search/lista.h"
 
+#include "catalog/ui/waitcursor.h"
+#include "common/formpos.h"
+#include "common/guarded.h"
+#include "common/messages.h"
+#include "common/modal.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/dialect.h"
-#include "common/modal.h"
-#include "common/guarded.h"
-#include "common/formpos.h"
-#include "common/messages.h"
 #include "engine/table.h"
-#include "catalog/ui/waitcursor.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -36,7 +36,8 @@ public:
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int col = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (col < 0 || col > 1) return false;
+        if (col < 0 || col > 1)
+            return false;
         return m_keys[col] < static_cast<const ListaItem&>(other).m_keys[col];
     }
 
@@ -63,11 +64,13 @@ QByteArray HungarianSortKey(const QString& text)
     static UCollator* collator = [] {
         UErrorCode status = U_ZERO_ERROR;
         UCollator* c = ucol_open("hu", &status);
-        if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
+        if (U_FAILURE(status))
+            return static_cast<UCollator*>(nullptr);
         ucol_setStrength(c, UCOL_SECONDARY);
         return c;
     }();
-    if (!collator) return text.toUtf8();
+    if (!collator)
+        return text.toUtf8();
     const auto* src = reinterpret_cast<const UChar*>(text.utf16());
     const int len = static_cast<int>(text.size());
     QByteArray key(64, Qt::Uninitialized);
@@ -83,10 +86,12 @@ QByteArray HungarianSortKey(const QString& text)
 
 QStringList ListaLines(const QString& text)
 {
-    if (text.isEmpty()) return {};
+    if (text.isEmpty())
+        return {};
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
     return t.split(QLatin1Char('\n'));
 }
 
@@ -175,7 +180,8 @@ void Tfrm_Lista::build(const QString& connection, const QString& filter, bool fi
     const int listaCol = 2;
     while (q.next()) {
         const QStringList lines = ListaLines(q.value(listaCol).toString());
-        if (lines.isEmpty()) continue;
+        if (lines.isEmpty())
+            continue;
         const QString cim = q.value(cimCol).toString();
         const QByteArray cimKey = HungarianSortKey(cim);
         const QString az = QString::number(q.value(azCol).toInt());
@@ -185,7 +191,8 @@ void Tfrm_Lista::build(const QString& connection, const QString& filter, bool fi
     ListView1->clear();
     ListView1->addTopLevelItems(items);
     sortList();
-    if (ListView1->topLevelItemCount() > 0) ListView1->setCurrentItem(ListView1->topLevelItem(0));
+    if (ListView1->topLevelItemCount() > 0)
+        ListView1->setCurrentItem(ListView1->topLevelItem(0));
 }
 
 void Tfrm_Lista::sortList()
@@ -196,13 +203,15 @@ void Tfrm_Lista::sortList()
 int Tfrm_Lista::selectedAz() const
 {
     const QList<QTreeWidgetItem*> sel = ListView1->selectedItems();
-    if (sel.isEmpty()) return -1;
+    if (sel.isEmpty())
+        return -1;
     return sel.first()->text(2).toInt();
 }
 
 void Tfrm_Lista::aUgrikExecute()
 {
-    if (!ListView1->selectedItems().isEmpty()) accept();
+    if (!ListView1->selectedItems().isEmpty())
+        accept();
 }
 
 void Tfrm_Lista::aBezarExecute()
@@ -233,7 +242,8 @@ void Tfrm_Lista::FormShow()
 
 void Tfrm_Lista::FormClose()
 {
-    if (m_closed) return;
+    if (m_closed)
+        return;
     m_closed = true;
     SaveFormPos(objectName(), x(), y());
 }
@@ -263,8 +273,10 @@ int ShowList(const SearchContext& context, QWidget* parent)
         return -1;
     }
     int az = -1;
-    if (ExecModal(w) == QDialog::Accepted) az = w.selectedAz();
-    if (az < 0) return -1;
+    if (ExecModal(w) == QDialog::Accepted)
+        az = w.selectedAz();
+    if (az < 0)
+        return -1;
     Guarded(parent, [&] {
         if (context.moveTo)
             context.moveTo(az);

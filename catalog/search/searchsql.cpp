@@ -67,11 +67,14 @@ bool quickUpper(const unsigned char* t, int len, std::u32string& out)
             ++i;
             continue;
         }
-        if (c < 0xC2 || c > 0xC5 || i + 1 >= len) return false;
+        if (c < 0xC2 || c > 0xC5 || i + 1 >= len)
+            return false;
         const unsigned c2 = t[i + 1];
-        if ((c2 & 0xC0) != 0x80) return false;
+        if ((c2 & 0xC0) != 0x80)
+            return false;
         const char32_t cp = ((c & 0x1F) << 6) | (c2 & 0x3F);
-        if (cp == 0xDF || cp == 0x149) return false;
+        if (cp == 0xDF || cp == 0x149)
+            return false;
         out.push_back(QChar::toUpper(cp));
         i += 2;
     }
@@ -127,10 +130,12 @@ void matchFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     thread_local std::u32string s;
     for (int i = 1; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
         const auto* t = sqlite3_value_text(argv[i]);
         const int len = sqlite3_value_bytes(argv[i]);
-        if (!t) continue;
+        if (!t)
+            continue;
         if (!quickUpper(t, len, s))
             toCodePoints(QString::fromUtf8(reinterpret_cast<const char*>(t), len).toUpper(), s);
         if (pattern->matches(s)) {
@@ -143,11 +148,14 @@ void matchFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 sqlite3* rawHandle(const QString& connection)
 {
-    if (!Engine::Database::isOpen(connection)) return nullptr;
+    if (!Engine::Database::isOpen(connection))
+        return nullptr;
     const QSqlDatabase db = Engine::Database::handle(connection);
-    if (!db.driver()) return nullptr;
+    if (!db.driver())
+        return nullptr;
     const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
@@ -197,7 +205,8 @@ QString KindFilter(int kind)
 bool RegisterSearchFunctions(const QString& connection)
 {
     sqlite3* db = rawHandle(connection);
-    if (!db) return false;
+    if (!db)
+        return false;
     return sqlite3_create_function_v2(db, kMatchFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                       matchFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
 }

@@ -29,7 +29,8 @@ QList<Engine::FieldInfo> declaredFields(const QSqlQuery& query)
         const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
         if (decl && *decl) {
             f.type = Engine::fieldTypeFromDeclaration(QString::fromUtf8(decl), false, &f.size);
-            if (f.type == Engine::FieldType::AutoInc) f.type = Engine::FieldType::Integer;
+            if (f.type == Engine::FieldType::AutoInc)
+                f.type = Engine::FieldType::Integer;
         }
         out.append(f);
     }
@@ -64,7 +65,8 @@ int SqlQueryResult::fetchAll()
 QVariant SqlQueryResult::converted(int column, const QVariant& raw) const
 {
     const Engine::FieldType type = m_fields.value(column).type;
-    if (type == Engine::FieldType::Unknown) return raw;
+    if (type == Engine::FieldType::Unknown)
+        return raw;
     try {
         return Engine::fromStorage(type, raw);
     } catch (const Engine::DbError&) {
@@ -81,7 +83,8 @@ QVariant SqlQueryResult::value(int row, int column)
 
 QVariant SqlQueryResult::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return QSqlQueryModel::data(index, role);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QSqlQueryModel::data(index, role);
     const QVariant raw = QSqlQueryModel::data(index, Qt::DisplayRole);
     if (m_fields.value(index.column()).type == Engine::FieldType::Blob ||
         raw.typeId() == QMetaType::QByteArray)
@@ -98,7 +101,8 @@ QList<Core::Column> SqlTableModel::columnsOf(const Engine::Table* table)
 {
     QList<Core::Column> out;
     for (const Engine::FieldInfo& f : table->fields())
-        if (!f.calculated) out.append({f.name, f.name, 0.0, {}});
+        if (!f.calculated)
+            out.append({f.name, f.name, 0.0, {}});
     return out;
 }
 
@@ -120,14 +124,16 @@ bool SqlTableModel::editingRow(int row) const
 
 QVariant SqlTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid()) return QVariant();
+    if (!index.isValid())
+        return QVariant();
     try {
         if ((role == Qt::DisplayRole || role == Qt::EditRole || role == FieldValueRole) &&
             editingRow(index.row())) {
             const QVariant v = table()->value(columnField(index.column()));
             return role == FieldValueRole ? v : QVariant(Core::DisplayText(v));
         }
-        if (role == Qt::EditRole) return TableModel::data(index, Qt::DisplayRole);
+        if (role == Qt::EditRole)
+            return TableModel::data(index, Qt::DisplayRole);
         return TableModel::data(index, role);
     } catch (const Engine::DbError&) {
         return QVariant();
@@ -137,7 +143,8 @@ QVariant SqlTableModel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags SqlTableModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = TableModel::flags(index);
-    if (index.isValid()) f |= Qt::ItemIsEditable;
+    if (index.isValid())
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -149,10 +156,12 @@ bool SqlTableModel::hasPending() const
 bool SqlTableModel::postPending()
 {
     Engine::Table* t = table();
-    if (!t || !t->isEditing()) return true;
+    if (!t || !t->isEditing())
+        return true;
     const int row = t->currentIndex();
     for (const Engine::FieldInfo& f : t->fields()) {
-        if (f.type != Engine::FieldType::String || f.size <= 0 || f.calculated) continue;
+        if (f.type != Engine::FieldType::String || f.size <= 0 || f.calculated)
+            continue;
         const QString text = t->value(f.name).toString();
         if (text.size() > f.size) {
             emit refused(
@@ -169,7 +178,8 @@ bool SqlTableModel::postPending()
         return true;
     } catch (const Engine::DbError& e) {
         t->resumeRefused();
-        if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (row >= 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         emit refused(e.message());
         return false;
     }
@@ -178,24 +188,29 @@ bool SqlTableModel::postPending()
 void SqlTableModel::cancelPending()
 {
     Engine::Table* t = table();
-    if (!t || !t->isEditing()) return;
+    if (!t || !t->isEditing())
+        return;
     const int row = t->currentIndex();
     t->cancel();
-    if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 bool SqlTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     Engine::Table* t = table();
-    if (!t || !t->isActive() || !index.isValid() || role != Qt::EditRole) return false;
+    if (!t || !t->isActive() || !index.isValid() || role != Qt::EditRole)
+        return false;
     const QString field = columnField(index.column());
     try {
         if (t->isEditing() && t->currentIndex() != index.row()) {
-            if (!postPending()) return false;
+            if (!postPending())
+                return false;
         }
         if (!t->isEditing()) {
             // An unchanged cell is not a change: nothing is written.
-            if (TableModel::data(index, Qt::DisplayRole).toString() == value.toString()) return false;
+            if (TableModel::data(index, Qt::DisplayRole).toString() == value.toString())
+                return false;
             t->moveTo(index.row());
             t->edit();
         }

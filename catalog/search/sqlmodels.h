@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/fieldtypes.h"
 #include "catalog/ui/tablemodel.h"
+#include "engine/fieldtypes.h"
 
 #include <QSqlQueryModel>
 

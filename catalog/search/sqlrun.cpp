@@ -7,15 +7,18 @@
 SqlRunMode SqlRunModeOf(const QString& text)
 {
     const QString t = text.trimmed().toUpper();
-    if (t.startsWith(QLatin1String("TABLE"))) return SqlRunMode::Table;
-    if (t.startsWith(QLatin1String("SELECT"))) return SqlRunMode::Query;
+    if (t.startsWith(QLatin1String("TABLE")))
+        return SqlRunMode::Table;
+    if (t.startsWith(QLatin1String("SELECT")))
+        return SqlRunMode::Query;
     return SqlRunMode::Script;
 }
 
 QString SqlTableModeName(const QString& text)
 {
     QString first = text.section(QLatin1Char('\n'), 0, 0);
-    if (first.endsWith(QLatin1Char('\r'))) first.chop(1);
+    if (first.endsWith(QLatin1Char('\r')))
+        first.chop(1);
     const QStringList pieces = first.split(QLatin1Char(':'));
     return pieces.size() > 1 ? pieces[1] : QString();
 }
@@ -76,7 +79,9 @@ QString DecodeSqlText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError()) return FromCodePage1250(bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    if (utf8.hasError())
+        return FromCodePage1250(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     return text;
 }

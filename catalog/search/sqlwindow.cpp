@@ -1,14 +1,14 @@
 #include "catalog/search/sqlwindow.h"
 
+#include "catalog/search/sqlmodels.h"
+#include "catalog/search/sqlrun.h"
 #include "catalog/ui/beall.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "common/modal.h"
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "common/messages.h"
-#include "catalog/search/sqlmodels.h"
-#include "catalog/search/sqlrun.h"
+#include "common/modal.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
 #include "engine/table.h"
 
 #include <Qsci/qscilexersql.h>
@@ -48,7 +48,8 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override
     {
-        if (popup) popup->popup(e->globalPos());
+        if (popup)
+            popup->popup(e->globalPos());
     }
 };
 
@@ -78,7 +79,8 @@ QString SqlFolder()
     for (const QString& base : {ExeDir(), HomeDir()}) {
         const QString dir = base + QStringLiteral("/SQL");
         QDir().mkpath(dir);
-        if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable()) return dir;
+        if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable())
+            return dir;
     }
     return HomeDir();
 }
@@ -276,7 +278,8 @@ void Tfrm_SQL::closeEvent(QCloseEvent* e)
 void Tfrm_SQL::done(int result)
 {
     if (!m_closed) {
-        if (m_running || !leaveTable()) return;
+        if (m_running || !leaveTable())
+            return;
         FormClose();
         m_closed = true;
     }
@@ -285,7 +288,8 @@ void Tfrm_SQL::done(int result)
 
 void Tfrm_SQL::FormClose()
 {
-    if (m_shown) StoreFormPos(this);
+    if (m_shown)
+        StoreFormPos(this);
     closeDataSets();
 }
 
@@ -322,8 +326,10 @@ void Tfrm_SQL::closeDataSets()
 // when the user says so.
 bool Tfrm_SQL::leaveTable()
 {
-    if (!TblModel || !TblModel->hasPending()) return true;
-    if (TblModel->postPending()) return true;
+    if (!TblModel || !TblModel->hasPending())
+        return true;
+    if (TblModel->postPending())
+        return true;
     if (!AskConfirmDefaultNo(QStringLiteral("A módosított sor nem menthető. Elveti a módosítást?"),
                              QStringLiteral("Megerősítés"), this))
         return false;
@@ -353,7 +359,8 @@ void Tfrm_SQL::aMegnyitExecute()
 {
     const QString name = AskOpenFileName(this, QStringLiteral("SQL megnyitás"), SqlFolder(),
                                          QStringLiteral("SQL állományok (*.sql)"));
-    if (name.isEmpty()) return;
+    if (name.isEmpty())
+        return;
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly)) {
         ShowError(QStringLiteral("A(z) %1 állomány nem nyitható meg.").arg(native(name)), this);
@@ -379,8 +386,10 @@ void Tfrm_SQL::aMentExecute()
         start = QFileInfo(m_fileName).isAbsolute() ? m_fileName : start + QLatin1Char('/') + m_fileName;
     QString name =
         AskSaveFileName(this, QStringLiteral("SQL mentése"), start, QStringLiteral("SQL file-ok (*.sql)"));
-    if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".sql");
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".sql");
     const QByteArray bytes = Memo1->text().toUtf8();
     QSaveFile f(name);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
@@ -392,7 +401,8 @@ void Tfrm_SQL::aMentExecute()
 
 void Tfrm_SQL::aExportExecute()
 {
-    if (!Qry->isOpen() || !m_context.exportDelimited) return;
+    if (!Qry->isOpen() || !m_context.exportDelimited)
+        return;
     m_context.exportDelimited(Qry, this);
 }
 
@@ -403,7 +413,8 @@ void Tfrm_SQL::aBezarExecute()
 
 void Tfrm_SQL::aFuttatExecute()
 {
-    if (m_running || !leaveTable()) return;
+    if (m_running || !leaveTable())
+        return;
     closeDataSets();
     const QString text = Memo1->hasSelectedText() ? Memo1->selectedText() : Memo1->text();
     switch (SqlRunModeOf(text)) {
@@ -471,9 +482,11 @@ QString Tfrm_SQL::endUserTransaction()
 {
     try {
         const QVariant h = Engine::Database::handle(m_context.connection).driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return QString();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            return QString();
         sqlite3* db = *static_cast<sqlite3* const*>(h.constData());
-        if (db && !sqlite3_get_autocommit(db)) Engine::Database::commit(m_context.connection);
+        if (db && !sqlite3_get_autocommit(db))
+            Engine::Database::commit(m_context.connection);
     } catch (const Engine::DbError& e) {
         return e.message();
     }
@@ -501,7 +514,8 @@ void Tfrm_SQL::runScript(const QString& text)
         ProgressBar1->setValue(ProgressBar1->value() + 1);
     }
     const QString endError = endUserTransaction();
-    if (error.isEmpty()) error = endError;
+    if (error.isEmpty())
+        error = endError;
     setBusy(false);
     if (!error.isEmpty()) {
         ProgressBar1->hide();

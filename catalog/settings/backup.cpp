@@ -158,7 +158,8 @@ Snapshot takeSnapshot(const QString& source, const QString& target,
                         out.cancelled = true;
                         break;
                     }
-                    if (rc != SQLITE_OK) sqlite3_sleep(50);
+                    if (rc != SQLITE_OK)
+                        sqlite3_sleep(50);
                     rc = sqlite3_backup_step(b, 4096);
                     const int total = sqlite3_backup_pagecount(b);
                     if (progress && total > 0)
@@ -206,7 +207,8 @@ struct ZipState
 void onZipProgress(zip_t*, double done, void* state)
 {
     auto* s = static_cast<ZipState*>(state);
-    if (*s->progress) (*s->progress)(kSnapshotShare + (1.0 - kSnapshotShare) * done);
+    if (*s->progress)
+        (*s->progress)(kSnapshotShare + (1.0 - kSnapshotShare) * done);
 }
 
 int onZipCancel(zip_t*, void* state)
@@ -241,7 +243,8 @@ QStringList BackupEntries(const QString& folder, const QString& archive)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (it.fileInfo().isDir()) continue;
+        if (it.fileInfo().isDir())
+            continue;
         const QString rel = base.relativeFilePath(path);
         const QString name = it.fileName();
         if (rel.startsWith(users) || transient.contains(rel) ||
@@ -294,7 +297,8 @@ BackupResult WriteBackupArchive(const QString& folder, const QString& archive,
             result.outcome = BackupResult::Cancelled;
             return result;
         }
-        if (!s.error.isEmpty()) return failed(s.error);
+        if (!s.error.isEmpty())
+            return failed(s.error);
     }
 
     int code = 0;

@@ -24,9 +24,11 @@ constexpr int kSteps = 1000;
 
 void BackupDatabase(const BackupContext& context, QWidget* parent)
 {
-    if (context.closeCatalogue) context.closeCatalogue();
+    if (context.closeCatalogue)
+        context.closeCatalogue();
     const auto reopen = qScopeGuard([&context] {
-        if (context.reopenCatalogue) context.reopenCatalogue();
+        if (context.reopenCatalogue)
+            context.reopenCatalogue();
     });
 
     const QString folder = ArchiveFolder(HomeDir());
@@ -39,8 +41,10 @@ void BackupDatabase(const BackupContext& context, QWidget* parent)
     QString archive = AskSaveFileName(parent, QStringLiteral("Adatbázis mentés"),
                                       ProposedArchiveName(HomeDir(), QDate::currentDate()),
                                       QStringLiteral("ZIP archívumok (*.zip)"));
-    if (archive.isEmpty()) return;
-    if (QFileInfo(archive).suffix().isEmpty()) archive += QStringLiteral(".zip");
+    if (archive.isEmpty())
+        return;
+    if (QFileInfo(archive).suffix().isEmpty())
+        archive += QStringLiteral(".zip");
 
     QProgressDialog bar(QStringLiteral("Az adatbázis archiválása..."), QStringLiteral("Mégsem"), 0, kSteps,
                         parent);

@@ -1,14 +1,14 @@
 #include "catalog/settings/beallit.h"
 
-#include "catalog/ui/beall.h"
-#include "catalog/ui/settingskeys.h"
-#include "engine/dberror.h"
-#include "catalog/ui/fieldlink.h"
 #include "catalog/settings/folderdialog.h"
-#include "common/modal.h"
-#include "common/formpos.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/fieldlink.h"
 #include "catalog/ui/formutil.h"
+#include "catalog/ui/settingskeys.h"
+#include "common/formpos.h"
 #include "common/messages.h"
+#include "common/modal.h"
+#include "engine/dberror.h"
 #include "engine/table.h"
 
 #include <QApplication>
@@ -72,7 +72,8 @@ QString NumberingError(const QVariant& leltszam, const QString& mask, const Mask
     const qlonglong n = leltszam.toLongLong(&isNumber);
     if (!leltszam.isValid() || leltszam.isNull() || !isNumber || n < INT32_MIN || n > INT32_MAX)
         return QStringLiteral("Az azonosító értéke csak egész szám lehet.");
-    if (mask.trimmed().isEmpty()) return QStringLiteral("Az azonosító maszk nem lehet üres.");
+    if (mask.trimmed().isEmpty())
+        return QStringLiteral("Az azonosító maszk nem lehet üres.");
     if (formatMask) {
         const QString sample = formatMask(double(n), mask);
         if (sample.size() > kAzonositoWidth)
@@ -225,14 +226,16 @@ void Tfrm_Beallit::BitBtn1Click()
 {
     const QString chosen =
         AskFolderName(this, QStringLiteral("Adatbázis mappa"), QDir::fromNativeSeparators(Edit1->text()));
-    if (!chosen.isEmpty()) Edit1->setText(QDir::toNativeSeparators(chosen));
+    if (!chosen.isEmpty())
+        Edit1->setText(QDir::toNativeSeparators(chosen));
 }
 
 void Tfrm_Beallit::BitBtn2Click()
 {
     const QString chosen = AskFolderName(this, QStringLiteral("HTML exportok mappája"),
                                          QDir::fromNativeSeparators(Edit2->text()));
-    if (!chosen.isEmpty()) Edit2->setText(QDir::toNativeSeparators(chosen));
+    if (!chosen.isEmpty())
+        Edit2->setText(QDir::toNativeSeparators(chosen));
 }
 
 void Tfrm_Beallit::showEvent(QShowEvent* e)
@@ -254,7 +257,8 @@ void Tfrm_Beallit::FormShow()
 void Tfrm_Beallit::Button1Click()
 {
     Engine::Table* t = m_context.TblBeallit;
-    if (!FieldLink::commitAll(this)) return;
+    if (!FieldLink::commitAll(this))
+        return;
     const QString why =
         NumberingError(t->value(kLeltszam), t->value(kMaszk).toString(), m_context.formatMask);
     if (!why.isEmpty()) {
@@ -286,7 +290,8 @@ void Tfrm_Beallit::Button1Click()
 
 void Tfrm_Beallit::done(int r)
 {
-    if (r != QDialog::Accepted) FieldLink::discardAll(this);
+    if (r != QDialog::Accepted)
+        FieldLink::discardAll(this);
     SaveFormPos(objectName(), x(), y());
     QDialog::done(r);
 }
@@ -310,7 +315,8 @@ bool EditSettings(const SettingsContext& context, QWidget* parent)
         Tfrm_Beallit w(context, parent);
         saved = ExecModal(w) == QDialog::Accepted;
     }
-    if (!saved && t->isEditing()) t->cancel();
+    if (!saved && t->isEditing())
+        t->cancel();
     t->close();
     return saved;
 }

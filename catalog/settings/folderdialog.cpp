@@ -13,6 +13,7 @@ QString AskFolderName(QWidget* owner, const QString& title, const QString& dir)
     dlg.setProperty(FileDialogDirProperty, dir);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
-    if (ExecModal(dlg) != QDialog::Accepted) return {};
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return {};
     return ChosenPath(dlg);
 }

@@ -1,7 +1,7 @@
 #include "catalog/settings/infocommands.h"
 
-#include "common/folders.h"
 #include "catalog/settings/infowindows.h"
+#include "common/folders.h"
 #include "common/maker.h"
 #include "common/messages.h"
 
@@ -47,13 +47,15 @@ void setShellHook(ShellHook hook)
 bool StartProgram(const QString& path)
 {
     const ShellRequest request{ShellKind::Program, path, QFileInfo(path).absolutePath()};
-    if (shellHook()) return shellHook()(request);
+    if (shellHook())
+        return shellHook()(request);
     return QProcess::startDetached(request.target, {}, request.workingDir);
 }
 
 bool OpenUrl(const QUrl& url)
 {
-    if (shellHook()) return shellHook()({ShellKind::Url, url.toString(QUrl::FullyEncoded), QString()});
+    if (shellHook())
+        return shellHook()({ShellKind::Url, url.toString(QUrl::FullyEncoded), QString()});
     return QDesktopServices::openUrl(url);
 }
 
@@ -76,7 +78,8 @@ QStringList HelpStartPageCandidates()
 QString HelpStartPage()
 {
     for (const QString& page : HelpStartPageCandidates())
-        if (QFileInfo(page).isFile()) return page;
+        if (QFileInfo(page).isFile())
+            return page;
     return QString();
 }
 

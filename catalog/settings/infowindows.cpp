@@ -1,12 +1,12 @@
 #include "catalog/settings/infowindows.h"
 
+#include "catalog/settings/infocommands.h"
 #include "catalog/ui/beall.h"
-#include "common/modal.h"
 #include "common/folders.h"
 #include "common/formpos.h"
-#include "catalog/settings/infocommands.h"
 #include "common/maker.h"
 #include "common/messages.h"
+#include "common/modal.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -220,7 +220,8 @@ void ShowReadme(QWidget* parent)
 QString NewsPageHtml()
 {
     QFile page(QStringLiteral(":/info/ujdonsag.html"));
-    if (!page.open(QIODevice::ReadOnly)) return QString();
+    if (!page.open(QIODevice::ReadOnly))
+        return QString();
     QString html = QString::fromUtf8(page.readAll());
     html.replace(QStringLiteral("{honlap}"), MakerHomePage());
     html.replace(QStringLiteral("{honlapnev}"), MakerWebAddress());
@@ -253,6 +254,7 @@ Tfrm_Reklam::Tfrm_Reklam(QWidget* parent) : QWidget(parent, Qt::Tool)
 
 void Tfrm_Reklam::showEvent(QShowEvent* e)
 {
-    if (WebBrowser1->document()->isEmpty()) WebBrowser1->setHtml(NewsPageHtml());
+    if (WebBrowser1->document()->isEmpty())
+        WebBrowser1->setHtml(NewsPageHtml());
     QWidget::showEvent(e);
 }

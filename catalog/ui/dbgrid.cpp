@@ -20,7 +20,8 @@ protected:
     {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         const auto* view = qobject_cast<const QAbstractItemView*>(parentWidget());
-        if (!view || !view->currentIndex().isValid() || view->currentIndex().row() != logicalIndex) return;
+        if (!view || !view->currentIndex().isValid() || view->currentIndex().row() != logicalIndex)
+            return;
         const double h = std::min(rect.height() * 0.5, rect.width() * 0.9);
         const QPointF c = QRectF(rect).center();
         QPainterPath arrow;
@@ -83,9 +84,11 @@ void DBGrid::setTable(Engine::Table* table, const QList<Core::Column>& columns)
 
 int DBGrid::columnOfField(const QString& field) const
 {
-    if (!m_model) return -1;
+    if (!m_model)
+        return -1;
     for (int i = 0; i < m_model->columns().size(); ++i)
-        if (m_model->columns()[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
+        if (m_model->columns()[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
@@ -112,8 +115,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     QTableView::currentChanged(current, previous);
     // The row indicator moves with the current row.
     verticalHeader()->viewport()->update();
-    if (m_syncing || !m_table || !current.isValid() || !m_table->isActive() || m_table->isEditing()) return;
-    if (current.row() == m_table->currentIndex()) return;
+    if (m_syncing || !m_table || !current.isValid() || !m_table->isActive() || m_table->isEditing())
+        return;
+    if (current.row() == m_table->currentIndex())
+        return;
     m_syncing = true;
     m_table->moveTo(current.row());
     m_syncing = false;
@@ -123,11 +128,13 @@ void DBGrid::changeEvent(QEvent* e)
 {
     QTableView::changeEvent(e);
     // Rows follow the font, so that larger text does not touch the grid lines.
-    if (e->type() == QEvent::FontChange) verticalHeader()->setDefaultSectionSize(rowHeightFor(font()));
+    if (e->type() == QEvent::FontChange)
+        verticalHeader()->setDefaultSectionSize(rowHeightFor(font()));
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* e)
 {
-    if (m_keyHandler && m_keyHandler(e)) return;
+    if (m_keyHandler && m_keyHandler(e))
+        return;
     QTableView::keyPressEvent(e);
 }

@@ -1,17 +1,17 @@
 #include "catalog/ui/fieldlink.h"
 
 #include "catalog/core/displaytext.h"
-#include "engine/dberror.h"
-#include "common/messages.h"
-#include "engine/table.h"
 #include "catalog/ui/tablemodel.h"
+#include "common/messages.h"
 #include "common/textutil.h"
+#include "engine/dberror.h"
+#include "engine/table.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDate>
 #include <QComboBox>
+#include <QDate>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,7 +75,8 @@ FieldLink* FieldLink::bind(QPlainTextEdit* w, Engine::Table* t, const QString& f
     auto* link = new FieldLink(w, t, field, o);
     if (t->isActive() && t->hasField(field)) {
         const Engine::FieldInfo f = t->field(field);
-        if (f.type == Engine::FieldType::String && f.size > 0) link->m_maxLength = f.size;
+        if (f.type == Engine::FieldType::String && f.size > 0)
+            link->m_maxLength = f.size;
     }
     link->m_acceptedText = w->toPlainText();
     QObject::connect(w->document(), &QTextDocument::contentsChanged, link, &FieldLink::limitMemo);
@@ -85,7 +86,8 @@ FieldLink* FieldLink::bind(QPlainTextEdit* w, Engine::Table* t, const QString& f
 int FieldLink::remaining() const
 {
     auto* p = qobject_cast<QPlainTextEdit*>(m_widget);
-    if (!p || m_maxLength <= 0) return -1;
+    if (!p || m_maxLength <= 0)
+        return -1;
     return std::max(0, m_maxLength - CrLfLength(p->toPlainText()));
 }
 
@@ -93,7 +95,8 @@ int FieldLink::remaining() const
 void FieldLink::limitMemo()
 {
     auto* p = qobject_cast<QPlainTextEdit*>(m_widget);
-    if (!p || m_limiting) return;
+    if (!p || m_limiting)
+        return;
     if (m_maxLength > 0) {
         const QString text = p->toPlainText();
         int excess = CrLfLength(text) - m_maxLength;
@@ -120,7 +123,8 @@ void FieldLink::limitMemo()
                 c.setPosition(int(end), QTextCursor::KeepAnchor);
                 c.removeSelectedText();
                 m_limiting = false;
-                if (!m_updating) QApplication::beep();
+                if (!m_updating)
+                    QApplication::beep();
             }
         }
         m_acceptedText = p->toPlainText();
@@ -154,7 +158,8 @@ QString FieldLink::widgetText() const
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(m_widget))
         return c->currentText();
-    if (auto* p = qobject_cast<QPlainTextEdit*>(m_widget)) return ToCrLf(p->toPlainText());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(m_widget))
+        return ToCrLf(p->toPlainText());
     if (auto* l = qobject_cast<QLabel*>(m_widget))
         return l->text();
     return QString();
@@ -172,7 +177,8 @@ void FieldLink::setWidgetText(const QString& text)
             c->setEditText(text);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(m_widget)) {
         const QString shown = FromCrLf(text);
-        if (p->toPlainText() != shown) p->setPlainText(shown);
+        if (p->toPlainText() != shown)
+            p->setPlainText(shown);
     } else if (auto* l = qobject_cast<QLabel*>(m_widget)) {
         l->setText(text);
     }

@@ -34,7 +34,8 @@ public:
     using Options = FieldLinkOptions;
 
     static FieldLink* bind(QLineEdit* w, Engine::Table* t, const QString& field, Options o = {});
-    static FieldLink* bind(QComboBox* w, Engine::Table* t, const QString& field, Options o = {}); // editable combo
+    static FieldLink* bind(QComboBox* w, Engine::Table* t, const QString& field,
+                           Options o = {}); // editable combo
     static FieldLink* bind(QPlainTextEdit* w, Engine::Table* t, const QString& field, Options o = {});
     static FieldLink* bind(QCheckBox* w, Engine::Table* t, const QString& field, Options o = {});
     static FieldLink* bind(QLabel* w, Engine::Table* t, const QString& field, Options o = {}); // display only

@@ -1,10 +1,10 @@
 #include "catalog/ui/formutil.h"
 
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/menustyle.h"
+#include "common/folders.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "common/folders.h"
-#include "catalog/ui/menustyle.h"
 #include "engine/table.h"
 
 #include <QAbstractButton>
@@ -42,7 +42,8 @@ protected:
         if (w && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
             QWidget* target = w;
             // A combo box's editor belongs to the combo box.
-            if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget())) target = combo;
+            if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
+                target = combo;
             QPalette p = target->palette();
             const QColor normal = QApplication::palette(target).color(QPalette::Base);
             p.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? FocusColor() : normal);
@@ -73,7 +74,8 @@ void moveFocus(QWidget* from, bool forward)
     QWidget* w = from;
     for (int guard = 0; guard < 10000; ++guard) {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from) return;
+        if (!w || w == from)
+            return;
         if (w->window() == form && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
             !w->focusProxy()) {
             w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -90,14 +92,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress) return false;
+        if (event->type() != QEvent::KeyPress)
+            return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) ||
             ke->modifiers() & ~Qt::KeypadModifier)
             return false;
         QWidget* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->window() != m_form) return false;
-        if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return false;
+        if (!w || w->window() != m_form)
+            return false;
+        if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+            return false;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             b->click();
             return true;
@@ -120,14 +125,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress) return false;
+        if (event->type() != QEvent::KeyPress)
+            return false;
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() != Qt::Key_Right && ke->key() != Qt::Key_Left) return false;
+        if (ke->key() != Qt::Key_Right && ke->key() != Qt::Key_Left)
+            return false;
         auto* w = qobject_cast<QWidget*>(watched);
         QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
         if (!edit)
-            if (auto* combo = qobject_cast<QComboBox*>(watched)) edit = combo->lineEdit();
-        if (!edit || !w) return false;
+            if (auto* combo = qobject_cast<QComboBox*>(watched))
+                edit = combo->lineEdit();
+        if (!edit || !w)
+            return false;
         const bool all = edit->hasSelectedText() && edit->selectedText() == edit->text();
         const int pos = edit->cursorPosition();
         QWidget* form = w->window();
@@ -166,7 +175,8 @@ void InstallFocusHighlight(QWidget* control)
 void InstallFocusHighlightAll(QWidget* form)
 {
     for (QWidget* w : form->findChildren<QWidget*>())
-        if (isEntryControl(w) && !qobject_cast<QComboBox*>(w->parentWidget())) InstallFocusHighlight(w);
+        if (isEntryControl(w) && !qobject_cast<QComboBox*>(w->parentWidget()))
+            InstallFocusHighlight(w);
 }
 
 void InstallEnterNavigation(QWidget* form)
@@ -187,7 +197,8 @@ void InstallArrowNavigation(QWidget* control)
 void HighlightSortColumn(QTableView* grid, const QString& field)
 {
     auto* model = qobject_cast<TableModel*>(grid->model());
-    if (!model) return;
+    if (!model)
+        return;
     for (int c = 0; c < model->columnCount(); ++c)
         model->setColumnColor(c, model->columnField(c) == field ? SortColumnColor() : QColor());
 }
@@ -205,10 +216,12 @@ void SetQueryIntConnection(const QString& connectionName)
 int QueryInt(const QString& sql, int def)
 {
     const QVariant v = Engine::Database::scalar(queryIntConnection(), sql);
-    if (!v.isValid() || v.isNull()) return def;
+    if (!v.isValid() || v.isNull())
+        return def;
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (!ok) throw Engine::DbError(QStringLiteral("'%1' nem érvényes egész szám.").arg(v.toString()));
+    if (!ok)
+        throw Engine::DbError(QStringLiteral("'%1' nem érvényes egész szám.").arg(v.toString()));
     return n;
 }
 
@@ -222,7 +235,8 @@ void SetupMenuDrawing(QWidget* window)
 
 void ShellOpen(const QString& target)
 {
-    if (target.isEmpty()) return;
+    if (target.isEmpty())
+        return;
     const QFileInfo fi(target);
     if (fi.isFile() && fi.isExecutable() && fi.suffix().isEmpty()) {
         QProcess::startDetached(fi.absoluteFilePath(), {}, ExeDir());
@@ -254,7 +268,8 @@ QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& ca
 
 int StatusPanelWidth(const QLabel* panel, int designWidth)
 {
-    if (!panel) return designWidth;
+    if (!panel)
+        return designWidth;
     const int frame = panel->frameWidth() * 2 + panel->margin() * 2;
     // A little room on both sides, as the panel's frame sits close to the text.
     const int text = panel->fontMetrics().horizontalAdvance(panel->text()) + frame + 8;
@@ -292,7 +307,8 @@ QPixmap drawnCommand(const QString& name, int size)
                       Qt::FlatCap));
         const double cx = s * 0.8, cy = s * 0.25, r = s * 0.17;
         p.drawLine(QPointF(cx - r, cy), QPointF(cx + r, cy));
-        if (up) p.drawLine(QPointF(cx, cy - r), QPointF(cx, cy + r));
+        if (up)
+            p.drawLine(QPointF(cx, cy - r), QPointF(cx, cy + r));
     } else if (name == QLatin1String("edit-clear")) {
         // A backspace key: a tag pointing left with a bold cross on it.
         QPolygonF tag;
@@ -333,8 +349,10 @@ QIcon CommandIcon(const QString& name)
     if (!ownDrawing) {
         for (const QString& n : {name, name + QStringLiteral("-symbolic")}) {
             const QIcon theme = QIcon::fromTheme(n);
-            if (!theme.isNull() && !theme.availableSizes().isEmpty()) return theme;
-            if (!theme.isNull() && !theme.pixmap(16, 16).isNull()) return theme;
+            if (!theme.isNull() && !theme.availableSizes().isEmpty())
+                return theme;
+            if (!theme.isNull() && !theme.pixmap(16, 16).isNull())
+                return theme;
         }
         return QIcon();
     }

@@ -56,9 +56,13 @@ std::vector<SettingsKey> makeKeys()
                     [](const TBeall& b) { return QVariant(b.HtmlPath); },
                     [](TBeall& b, const QVariant& v) { b.HtmlPath = v.toString(); }, -1,
                     QStringLiteral("Html exportok mappája")});
-    SettingsKey loanDays{defaults, QStringLiteral("KolcsonNapok"), T::Int, [] { return QVariant(kDefaultLoanDays); },
+    SettingsKey loanDays{defaults,
+                         QStringLiteral("KolcsonNapok"),
+                         T::Int,
+                         [] { return QVariant(kDefaultLoanDays); },
                          [](const TBeall& b) { return QVariant(b.LoanDays); },
-                         [](TBeall& b, const QVariant& v) { b.LoanDays = v.toInt(); }, -1,
+                         [](TBeall& b, const QVariant& v) { b.LoanDays = v.toInt(); },
+                         -1,
                          QStringLiteral("Kölcsönzési idő (nap)")};
     loanDays.minimum = 0;
     loanDays.maximum = kMaxLoanDays;

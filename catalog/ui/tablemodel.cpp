@@ -10,19 +10,22 @@ TableModel::TableModel(Engine::Table* table, const QList<Core::Column>& columns,
 {
     resolveFields();
     connect(table, &Engine::Table::rowsReset, this, [this] {
-        if (m_sleeping) return;
+        if (m_sleeping)
+            return;
         beginResetModel();
         resolveFields();
         endResetModel();
     });
     connect(table, &Engine::Table::rowDataChanged, this, [this](int row) {
-        if (!m_sleeping) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (!m_sleeping)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
 }
 
 void TableModel::setSleeping(bool sleeping)
 {
-    if (sleeping == m_sleeping) return;
+    if (sleeping == m_sleeping)
+        return;
     beginResetModel();
     m_sleeping = sleeping;
     resolveFields();
@@ -48,7 +51,8 @@ QColor TableModel::columnColor(int column) const
 
 void TableModel::setColumnColor(int column, const QColor& color)
 {
-    if (column < 0 || column >= m_colors.size() || m_colors[column] == color) return;
+    if (column < 0 || column >= m_colors.size() || m_colors[column] == color)
+        return;
     m_colors[column] = color;
     if (!m_sleeping && rowCount() > 0)
         emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::BackgroundRole});
@@ -56,14 +60,16 @@ void TableModel::setColumnColor(int column, const QColor& color)
 
 void TableModel::setColumnTitle(int column, const QString& title)
 {
-    if (column < 0 || column >= m_columns.size()) return;
+    if (column < 0 || column >= m_columns.size())
+        return;
     m_columns[column].title = title;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 int TableModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_table || m_sleeping) return 0;
+    if (parent.isValid() || !m_table || m_sleeping)
+        return 0;
     return m_table->recordCount();
 }
 
@@ -74,7 +80,8 @@ int TableModel::columnCount(const QModelIndex& parent) const
 
 QVariant TableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !m_table || m_sleeping || index.column() >= m_columns.size()) return QVariant();
+    if (!index.isValid() || !m_table || m_sleeping || index.column() >= m_columns.size())
+        return QVariant();
     const int fi = m_fieldIndex.value(index.column(), -1);
     switch (role) {
     case Qt::DisplayRole:
@@ -92,7 +99,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole) return QVariant();
-    if (orientation == Qt::Horizontal) return m_columns.value(section).title;
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return m_columns.value(section).title;
     return QVariant();
 }

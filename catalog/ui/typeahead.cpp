@@ -27,9 +27,11 @@ bool TypeAhead::startsSearch(QChar c)
 
 bool TypeAhead::gridKeyPress(QKeyEvent* e)
 {
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
     const QString typed = e->text().toLower();
-    if (typed.size() != 1 || !startsSearch(typed[0])) return false;
+    if (typed.size() != 1 || !startsSearch(typed[0]))
+        return false;
     m_box->setFocus(Qt::OtherFocusReason);
     m_box->setText(typed);
     m_box->setCursorPosition(1);
@@ -38,13 +40,15 @@ bool TypeAhead::gridKeyPress(QKeyEvent* e)
 
 bool TypeAhead::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_box || event->type() != QEvent::KeyPress) return false;
+    if (watched != m_box || event->type() != QEvent::KeyPress)
+        return false;
     switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (QWidget* g = m_grid()) g->setFocus(Qt::OtherFocusReason);
+        if (QWidget* g = m_grid())
+            g->setFocus(Qt::OtherFocusReason);
         return true;
     default:
         return false;

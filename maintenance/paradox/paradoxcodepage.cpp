@@ -11,7 +11,8 @@ namespace {
 const CodePageTables::Table* findTable(int codePage)
 {
     for (int i = 0; i < CodePageTables::tableCount; ++i) {
-        if (CodePageTables::tables[i].codePage == codePage) return &CodePageTables::tables[i];
+        if (CodePageTables::tables[i].codePage == codePage)
+            return &CodePageTables::tables[i];
     }
     return nullptr;
 }
@@ -39,7 +40,8 @@ QList<int> ParadoxCodePage::supported()
 
 QString ParadoxCodePage::displayName(int codePage)
 {
-    if (const CodePageTables::Table* table = findTable(codePage)) return QString::fromUtf8(table->name);
+    if (const CodePageTables::Table* table = findTable(codePage))
+        return QString::fromUtf8(table->name);
     return QString::number(codePage);
 }
 
@@ -59,10 +61,12 @@ QString ParadoxCodePage::decode(QByteArrayView bytes, int codePage)
 std::optional<QByteArray> ParadoxCodePage::encode(const QString& text, int codePage)
 {
     const CodePageTables::Table* table = findTable(codePage);
-    if (!table) return std::nullopt;
+    if (!table)
+        return std::nullopt;
     QHash<char16_t, char> reverse;
     for (int i = 0; i < 128; ++i) {
-        if (table->upper[i] != 0xFFFD) reverse.insert(table->upper[i], char(0x80 + i));
+        if (table->upper[i] != 0xFFFD)
+            reverse.insert(table->upper[i], char(0x80 + i));
     }
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -73,7 +77,8 @@ std::optional<QByteArray> ParadoxCodePage::encode(const QString& text, int codeP
             continue;
         }
         const auto it = reverse.constFind(u);
-        if (it == reverse.constEnd()) return std::nullopt;
+        if (it == reverse.constEnd())
+            return std::nullopt;
         bytes.append(it.value());
     }
     return bytes;

@@ -36,7 +36,8 @@ bool validTableSize(int kib)
 bool allZero(const char* data, int size)
 {
     for (int i = 0; i < size; ++i) {
-        if (data[i] != 0) return false;
+        if (data[i] != 0)
+            return false;
     }
     return true;
 }
@@ -44,13 +45,15 @@ bool allZero(const char* data, int size)
 // Paradox stores integers big-endian with the sign bit inverted, so that byte order sorts.
 std::optional<qint64> readInteger(const char* data, int bytes)
 {
-    if (allZero(data, bytes)) return std::nullopt;
+    if (allZero(data, bytes))
+        return std::nullopt;
     quint64 raw = 0;
     for (int i = 0; i < bytes; ++i)
         raw = (raw << 8) | static_cast<unsigned char>(data[i]);
     const quint64 signBit = quint64(1) << (bytes * 8 - 1);
     raw ^= signBit;
-    if (raw & signBit) return qint64(raw) - qint64(signBit << 1);
+    if (raw & signBit)
+        return qint64(raw) - qint64(signBit << 1);
     return qint64(raw);
 }
 
@@ -67,7 +70,8 @@ void writeInteger(char* out, int bytes, qint64 value)
 // Doubles: big-endian; positive ones with the sign bit set, negative ones all bits inverted.
 std::optional<double> readDouble(const char* data)
 {
-    if (allZero(data, 8)) return std::nullopt;
+    if (allZero(data, 8))
+        return std::nullopt;
     unsigned char b[8];
     std::memcpy(b, data, 8);
     if (b[0] & 0x80) {
@@ -102,7 +106,8 @@ int nibble(const char* data, int index)
 std::optional<double> readBcd(const char* data, bool* invalid)
 {
     const auto head = static_cast<unsigned char>(data[0]);
-    if (!(head & 0x40)) return std::nullopt;
+    if (!(head & 0x40))
+        return std::nullopt;
     const bool negative = !(head & 0x80);
     const int decimals = head & 0x3F;
     if (decimals > 32) {
@@ -111,14 +116,17 @@ std::optional<double> readBcd(const char* data, bool* invalid)
     }
     const int flip = negative ? 0x0F : 0;
     QByteArray text;
-    if (negative) text.append('-');
+    if (negative)
+        text.append('-');
     text.append('0');
     for (int i = 2; i < 34; ++i) {
         const bool fraction = i >= 34 - decimals;
-        if (i == 34 - decimals) text.append('.');
+        if (i == 34 - decimals)
+            text.append('.');
         const int digit = nibble(data, i) ^ flip;
         if (digit > 9) {
-            if (fraction) break;
+            if (fraction)
+                break;
             *invalid = true;
             return std::nullopt;
         }
@@ -135,11 +143,13 @@ std::optional<double> readBcd(const char* data, bool* invalid)
 
 bool writeBcd(char* out, int decimals, double value)
 {
-    if (!std::isfinite(value) || decimals < 0 || decimals > 32) return false;
+    if (!std::isfinite(value) || decimals < 0 || decimals > 32)
+        return false;
     const bool negative = value < 0;
     QByteArray digits = QByteArray::number(std::fabs(value), 'f', decimals);
     digits.replace('.', QByteArray());
-    if (digits.size() > 32) return false;
+    if (digits.size() > 32)
+        return false;
     digits = QByteArray(32 - digits.size(), '0') + digits;
     std::memset(out, 0, BcdSize);
     out[0] = char((negative ? 0x40 : 0xC0) | decimals);
@@ -225,7 +235,8 @@ HeaderStatus parseHeader(const QByteArray& file, Header* header, QString* detail
     *header = Header();
     const qint64 size = file.size();
     const char* p = file.constData();
-    if (size == 0) return HeaderStatus::Empty;
+    if (size == 0)
+        return HeaderStatus::Empty;
     if (size < MainHeaderSize) {
         // Plausible first bytes of a header cut short, or something else altogether.
         if (size >= 6 && static_cast<unsigned char>(p[4]) <= 8 &&
@@ -245,7 +256,8 @@ HeaderStatus parseHeader(const QByteArray& file, Header* header, QString* detail
     if (h.fileType > 8 || !validTableSize(tableKib) || h.versionId < 3 || h.versionId > 12 ||
         h.recordSize == 0 || h.headerSize < MainHeaderSize)
         return HeaderStatus::NotParadox;
-    if (h.fileType != 0 && h.fileType != 2) return HeaderStatus::NotDataTable;
+    if (h.fileType != 0 && h.fileType != 2)
+        return HeaderStatus::NotDataTable;
 
     h.blockSize = tableKib * 1024;
     if (h.versionId == 3)
@@ -280,7 +292,8 @@ HeaderStatus parseHeader(const QByteArray& file, Header* header, QString* detail
     } else {
         h.encryption = encryption1;
     }
-    if (h.encryption != 0) return HeaderStatus::Encrypted;
+    if (h.encryption != 0)
+        return HeaderStatus::Encrypted;
 
     h.numRecords = qint32(u32(p + 6));
     h.fileBlocks = u16(p + 0x0C);
@@ -390,7 +403,8 @@ HeaderStatus parseHeader(const QByteArray& file, Header* header, QString* detail
 bool walkBlocks(const QByteArray& file, const Header& header, QList<DataBlock>* blocks, QString* detail)
 {
     blocks->clear();
-    if (header.fileBlocks == 0 || header.firstBlock == 0) return true;
+    if (header.fileBlocks == 0 || header.firstBlock == 0)
+        return true;
     const char* p = file.constData();
     const int capacity = (header.blockSize - DataBlockHeaderSize) / header.recordSize;
     QList<bool> seen(header.fileBlocks + 1, false);
@@ -450,7 +464,8 @@ QVariant decodeValue(char type, const char* data, int size, bool* invalid)
     }
     case ParadoxType::Date: {
         const auto days = readInteger(data, 4);
-        if (!days) return nullOf<QDate>();
+        if (!days)
+            return nullOf<QDate>();
         const QDate date = QDate::fromJulianDay(*days + JulianDayOffset);
         if (!date.isValid()) {
             *invalid = true;
@@ -460,7 +475,8 @@ QVariant decodeValue(char type, const char* data, int size, bool* invalid)
     }
     case ParadoxType::Time: {
         const auto msecs = readInteger(data, 4);
-        if (!msecs) return nullOf<QTime>();
+        if (!msecs)
+            return nullOf<QTime>();
         if (*msecs < 0 || *msecs >= MsecsPerDay) {
             *invalid = true;
             return nullOf<QTime>();
@@ -469,7 +485,8 @@ QVariant decodeValue(char type, const char* data, int size, bool* invalid)
     }
     case ParadoxType::Timestamp: {
         const auto stored = readDouble(data);
-        if (!stored) return nullOf<QDateTime>();
+        if (!stored)
+            return nullOf<QDateTime>();
         // Whole milliseconds; beyond some million years a double has no room for them.
         if (!std::isfinite(*stored) || std::fabs(*stored) > 1e17) {
             *invalid = true;
@@ -491,7 +508,8 @@ QVariant decodeValue(char type, const char* data, int size, bool* invalid)
     }
     case ParadoxType::Logical: {
         const auto b = static_cast<unsigned char>(data[0]);
-        if (b == 0) return nullOf<bool>();
+        if (b == 0)
+            return nullOf<bool>();
         return (b & 0x7F) != 0;
     }
     case ParadoxType::Bytes:
@@ -505,12 +523,14 @@ QVariant decodeValue(char type, const char* data, int size, bool* invalid)
 bool encodeValue(char type, int size, int decimals, const QVariant& value, char* out)
 {
     std::memset(out, 0, size_t(size));
-    if (value.isNull()) return true;
+    if (value.isNull())
+        return true;
     switch (type) {
     case ParadoxType::Alpha:
     case ParadoxType::Bytes: {
         const QByteArray bytes = value.toByteArray();
-        if (bytes.size() > size) return false;
+        if (bytes.size() > size)
+            return false;
         std::memcpy(out, bytes.constData(), size_t(bytes.size()));
         return true;
     }
@@ -521,7 +541,8 @@ bool encodeValue(char type, int size, int decimals, const QVariant& value, char*
         const qint64 v = value.toLongLong(&ok);
         // The most negative value would be stored as all zeros, which means empty.
         const qint64 limit = type == ParadoxType::Short ? 32767 : 2147483647;
-        if (!ok || v < -limit || v > limit) return false;
+        if (!ok || v < -limit || v > limit)
+            return false;
         writeInteger(out, type == ParadoxType::Short ? 2 : 4, v);
         return true;
     }
@@ -529,7 +550,8 @@ bool encodeValue(char type, int size, int decimals, const QVariant& value, char*
     case ParadoxType::Currency: {
         bool ok = false;
         const double v = value.toDouble(&ok);
-        if (!ok || !std::isfinite(v)) return false;
+        if (!ok || !std::isfinite(v))
+            return false;
         writeDouble(out, v);
         return true;
     }
@@ -540,28 +562,33 @@ bool encodeValue(char type, int size, int decimals, const QVariant& value, char*
     }
     case ParadoxType::Date: {
         const QDate date = value.toDate();
-        if (!date.isValid()) return false;
+        if (!date.isValid())
+            return false;
         const qint64 days = date.toJulianDay() - JulianDayOffset;
-        if (days < -2147483647 || days > 2147483647) return false;
+        if (days < -2147483647 || days > 2147483647)
+            return false;
         writeInteger(out, 4, days);
         return true;
     }
     case ParadoxType::Time: {
         const QTime time = value.toTime();
-        if (!time.isValid()) return false;
+        if (!time.isValid())
+            return false;
         writeInteger(out, 4, time.msecsSinceStartOfDay());
         return true;
     }
     case ParadoxType::Timestamp: {
         const QDateTime dt = value.toDateTime();
-        if (!dt.isValid()) return false;
+        if (!dt.isValid())
+            return false;
         const double msecs = double(dt.date().toJulianDay() - JulianDayOffset) * MsecsPerDay +
                              dt.time().msecsSinceStartOfDay();
         writeDouble(out, msecs);
         return true;
     }
     case ParadoxType::Logical:
-        if (!value.canConvert<bool>()) return false;
+        if (!value.canConvert<bool>())
+            return false;
         out[0] = char(value.toBool() ? 0x81 : 0x80);
         return true;
     default:

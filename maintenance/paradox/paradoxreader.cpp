@@ -23,7 +23,8 @@ public:
     explicit ValueWarnings(QStringList* out) : m_out(out) {}
     void add(const QString& text)
     {
-        if (++m_count <= MaxDetailedWarnings) m_out->append(text);
+        if (++m_count <= MaxDetailedWarnings)
+            m_out->append(text);
     }
     void finish(const QString& table)
     {
@@ -44,11 +45,13 @@ QString companionFile(const QFileInfo& db, const QString& suffix)
     const bool upper = db.suffix() == db.suffix().toUpper();
     const QString preferred =
         db.completeBaseName() + QLatin1Char('.') + (upper ? suffix.toUpper() : suffix.toLower());
-    if (QFileInfo::exists(dir.filePath(preferred))) return dir.filePath(preferred);
+    if (QFileInfo::exists(dir.filePath(preferred)))
+        return dir.filePath(preferred);
     const QString wanted = db.completeBaseName() + QLatin1Char('.') + suffix;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
     }
     return QString();
 }
@@ -56,12 +59,15 @@ QString companionFile(const QFileInfo& db, const QString& suffix)
 // A formatted memo holds a table of sections and then the plain text, NUL-terminated.
 std::optional<QByteArray> formattedMemoText(const QByteArray& blob)
 {
-    if (blob.size() < 8) return std::nullopt;
+    if (blob.size() < 8)
+        return std::nullopt;
     const quint32 sections = qFromLittleEndian<quint32>(blob.constData());
     const quint32 textLength = qFromLittleEndian<quint32>(blob.constData() + 4);
-    if (sections < 1 || sections > 64 || textLength == 0) return std::nullopt;
+    if (sections < 1 || sections > 64 || textLength == 0)
+        return std::nullopt;
     const qint64 start = 8 + qint64(sections - 1) * 6;
-    if (start + textLength > blob.size() || blob[start + textLength - 1] != '\0') return std::nullopt;
+    if (start + textLength > blob.size() || blob[start + textLength - 1] != '\0')
+        return std::nullopt;
     return blob.mid(start, textLength - 1);
 }
 
@@ -120,14 +126,16 @@ std::optional<ParadoxTable> readTable(const QString& dbPath, const ParadoxReader
                                       bool withRows, QString* error)
 {
     const auto fail = [error](const QString& message) -> std::optional<ParadoxTable> {
-        if (error) *error = message;
+        if (error)
+            *error = message;
         return std::nullopt;
     };
     const QString shown = QDir::toNativeSeparators(dbPath);
     const QFileInfo info(dbPath);
     if (!info.exists() && !info.isSymLink())
         return fail(QStringLiteral("A Paradox-tábla nem található: %1").arg(shown));
-    if (info.isDir()) return fail(QStringLiteral("Mappa, nem Paradox-tábla: %1").arg(shown));
+    if (info.isDir())
+        return fail(QStringLiteral("Mappa, nem Paradox-tábla: %1").arg(shown));
     // A pipe or device would block the read for ever.
     if (info.exists() && !info.isFile())
         return fail(QStringLiteral("Nem közönséges fájl, nem Paradox-tábla: %1").arg(shown));
@@ -148,7 +156,8 @@ std::optional<ParadoxTable> readTable(const QString& dbPath, const ParadoxReader
     Header header;
     QString detail;
     const HeaderStatus status = parseHeader(data, &header, &detail);
-    if (status != HeaderStatus::Ok) return fail(headerError(status, shown, detail));
+    if (status != HeaderStatus::Ok)
+        return fail(headerError(status, shown, detail));
     QList<DataBlock> blocks;
     if (!walkBlocks(data, header, &blocks, &detail))
         return fail(QStringLiteral("A Paradox-tábla sérült (%1): %2").arg(detail, shown));
@@ -202,7 +211,8 @@ std::optional<ParadoxTable> readTable(const QString& dbPath, const ParadoxReader
             positions.append(block.offset + DataBlockHeaderSize + qint64(r) * header.recordSize);
     }
     table.recordCount = int(positions.size());
-    if (!withRows) return table;
+    if (!withRows)
+        return table;
 
     if (positions.size() != header.numRecords)
         table.warnings.append(
@@ -299,7 +309,8 @@ std::optional<ParadoxTable> readTable(const QString& dbPath, const ParadoxReader
                     bytes = QByteArray(value, length);
                 } else if (!mb) {
                     ++cutByMissingMb;
-                    if (text) bytes = prefix;
+                    if (text)
+                        bytes = prefix;
                 } else {
                     QString problem;
                     const auto stored = mb->read(pointer, &problem);
@@ -307,7 +318,8 @@ std::optional<ParadoxTable> readTable(const QString& dbPath, const ParadoxReader
                         valueWarnings.add(where() + QLatin1Char(' ') + problem +
                                           (text ? QStringLiteral("; csak a rekordban tárolt eleje került be.")
                                                 : QStringLiteral("; üresen került be.")));
-                        if (text) bytes = prefix;
+                        if (text)
+                            bytes = prefix;
                     } else {
                         bytes = graphic ? stored->mid(GraphicPrefixSize) : *stored;
                     }

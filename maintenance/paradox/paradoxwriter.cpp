@@ -72,7 +72,8 @@ bool ParadoxWriter::write(const QString& dbPath, const QList<ParadoxField>& fiel
                           const QList<QVector<QVariant>>& rows, int codePage, QString* error)
 {
     const auto fail = [error](const QString& message) {
-        if (error) *error = message;
+        if (error)
+            *error = message;
         return false;
     };
     const QString shown = QDir::toNativeSeparators(dbPath);
@@ -155,9 +156,11 @@ bool ParadoxWriter::write(const QString& dbPath, const QList<ParadoxField>& fiel
                                    .arg(ParadoxType::name(field.pxType)));
                 continue;
             }
-            if (value.isNull()) continue;
+            if (value.isNull())
+                continue;
             QByteArray blob = value.toByteArray();
-            if (blob.isEmpty()) continue;
+            if (blob.isEmpty())
+                continue;
             const int leader = field.size - BlobPointerSize;
             std::memcpy(out, blob.constData(), size_t(qMin<qsizetype>(leader, blob.size())));
             BlobPointer pointer;
@@ -183,7 +186,8 @@ bool ParadoxWriter::write(const QString& dbPath, const QList<ParadoxField>& fiel
 
     const QFileInfo info(dbPath);
     FILE* file = std::fopen(QFile::encodeName(dbPath).constData(), "wb+");
-    if (!file) return fail(QStringLiteral("A fájl nem hozható létre: %1").arg(shown));
+    if (!file)
+        return fail(QStringLiteral("A fájl nem hozható létre: %1").arg(shown));
     PxMessages messages;
     pxdoc_t* px = PX_new3(collectPxMessage, nullptr, nullptr, nullptr, &messages);
     if (!px) {
@@ -214,7 +218,8 @@ bool ParadoxWriter::write(const QString& dbPath, const QList<ParadoxField>& fiel
             ok = PX_set_parameter(px, "tablename", tableName->constData()) >= 0;
         ok = ok && PX_set_value(px, "numprimkeys", float(primaryKeyFields)) >= 0;
         for (QByteArray& record : records) {
-            if (!ok) break;
+            if (!ok)
+                break;
             ok = PX_put_record(px, record.data()) >= 0;
         }
         if (ok) {

@@ -15,11 +15,13 @@ QStringList UndecodableFileNames(const QString& folder)
     QStringList out;
 #ifdef Q_OS_UNIX
     DIR* dir = opendir(QFile::encodeName(folder).constData());
-    if (!dir) return out;
+    if (!dir)
+        return out;
     while (const dirent* entry = readdir(dir)) {
         const QByteArray raw(entry->d_name);
         const QString decoded = QFile::decodeName(raw);
-        if (QFile::encodeName(decoded) != raw) out.append(decoded);
+        if (QFile::encodeName(decoded) != raw)
+            out.append(decoded);
     }
     closedir(dir);
 #else

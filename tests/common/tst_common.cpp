@@ -1,15 +1,15 @@
+#include "common/appinit.h"
 #include "common/convert.h"
 #include "common/dateutil.h"
 #include "common/folders.h"
-#include "common/appinit.h"
 #include "common/formpos.h"
 #include "common/guarded.h"
-#include "common/modal.h"
-#include "engine/dberror.h"
-#include "tests/support/messagerecorder.h"
 #include "common/messages.h"
+#include "common/modal.h"
 #include "common/settingsfile.h"
 #include "common/textutil.h"
+#include "engine/dberror.h"
+#include "tests/support/messagerecorder.h"
 #include "tests/support/windowtitles.h"
 
 #include <QAbstractButton>
@@ -17,8 +17,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -28,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -57,7 +57,8 @@ private:
     void poll()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
+        if (!box || !box->isVisible())
+            return;
         m_timer.stop();
         seen = true;
         title = box->windowTitle();
@@ -78,7 +79,8 @@ private:
 bool writeFile(const QString& path, const QByteArray& content)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     return f.write(content) == content.size();
 }
 
@@ -100,8 +102,10 @@ private:
     QString newHome(const QByteArray* iniContent)
     {
         const QString dir = m_tmp.path() + QStringLiteral("/Prog%1").arg(++m_homeCount);
-        if (!QDir().mkpath(dir)) return {};
-        if (iniContent && !writeFile(dir + QStringLiteral("/Lerovani.ini"), *iniContent)) return {};
+        if (!QDir().mkpath(dir))
+            return {};
+        if (iniContent && !writeFile(dir + QStringLiteral("/Lerovani.ini"), *iniContent))
+            return {};
         SetExeDirForTests(dir);
         return dir;
     }
@@ -409,9 +413,12 @@ void TestCommon::guardedShowsTheText()
     MessageRecorder rec;
     bool after = false;
     const bool result = Guarded(nullptr, [&] {
-        if (thrown == 1) throw Engine::DbError(QStringLiteral("A tábla zárolva van."));
-        if (thrown == 2) throw ConversionError(QStringLiteral("Nem szám: x"));
-        if (thrown == 3) throw std::out_of_range("index 7");
+        if (thrown == 1)
+            throw Engine::DbError(QStringLiteral("A tábla zárolva van."));
+        if (thrown == 2)
+            throw ConversionError(QStringLiteral("Nem szám: x"));
+        if (thrown == 3)
+            throw std::out_of_range("index 7");
         after = true;
     });
     QCOMPARE(result, finished);
@@ -848,7 +855,8 @@ void TestCommon::iniRead()
     const QString dir = newHome(&content);
     QVERIFY(!dir.isEmpty());
     QCOMPARE(IniFileName(), dir + QStringLiteral("/Lerovani.ini"));
-    if (!hasFile) QVERIFY(QFile::remove(IniFileName()));
+    if (!hasFile)
+        QVERIFY(QFile::remove(IniFileName()));
     const QString section = key.section(QLatin1Char('/'), 0, 0);
     const QString name = key.section(QLatin1Char('/'), 1);
     switch (def.metaType().id()) {
@@ -1008,12 +1016,12 @@ void TestCommon::loadFormBounds_data()
         << area << QByteArray("Left=-20\n") << design << QRect(0, 10, 968, 762);
     QTest::newRow("largest width") << area << QByteArray("Left=10\nWidth=2147483600\n") << design
                                    << QRect(0, 10, 1280, 762);
-    QTest::newRow("largest height and top") << area << QByteArray("Top=2147483600\nHeight=2147483647\n")
-                                            << design << QRect(10, 0, 968, 1024);
-    QTest::newRow("most negative left") << area << QByteArray("Left=-2147483600\nTop=-2147483648\n") << design
-                                        << QRect(0, 0, 968, 762);
-    QTest::newRow("zero and negative sizes") << area << QByteArray("Width=0\nHeight=-5\n") << design
-                                             << QRect(10, 10, 968, 762);
+    QTest::newRow("largest height and top")
+        << area << QByteArray("Top=2147483600\nHeight=2147483647\n") << design << QRect(10, 0, 968, 1024);
+    QTest::newRow("most negative left")
+        << area << QByteArray("Left=-2147483600\nTop=-2147483648\n") << design << QRect(0, 0, 968, 762);
+    QTest::newRow("zero and negative sizes")
+        << area << QByteArray("Width=0\nHeight=-5\n") << design << QRect(10, 10, 968, 762);
     QTest::newRow("area below a top panel")
         << QRect(0, 40, 1280, 984) << QByteArray("Top=262\n") << design << QRect(10, 262, 968, 762);
     QTest::newRow("area below a top panel, pulled")
@@ -1103,15 +1111,16 @@ void TestCommon::fitToArea_data()
         << screen << openbox << 0ll << 0ll << 1280ll << 1024ll << QRect(0, 0, 1278, 999);
     QTest::newRow("title bar above the screen")
         << screen << openbox << 10ll << -50ll << 400ll << 300ll << QRect(10, 0, 400, 300);
-    QTest::newRow("above a top panel") << belowPanel << openbox << 10ll << 5ll << 400ll << 300ll
-                                       << QRect(10, 30, 400, 300);
-    QTest::newRow("left of the screen") << screen << none << -300ll << 10ll << 400ll << 300ll << QRect(0, 10, 400, 300);
-    QTest::newRow("largest int width") << screen << openbox << 10ll << 10ll << 2147483600ll << 300ll
-                                       << QRect(0, 10, 1278, 300);
-    QTest::newRow("largest int position") << screen << none << 2147483647ll << 2147483647ll << 400ll << 300ll
-                                          << QRect(0, 0, 400, 300);
-    QTest::newRow("most negative position") << screen << none << -2147483648ll << -2147483648ll << 400ll << 300ll
-                                            << QRect(0, 0, 400, 300);
+    QTest::newRow("above a top panel")
+        << belowPanel << openbox << 10ll << 5ll << 400ll << 300ll << QRect(10, 30, 400, 300);
+    QTest::newRow("left of the screen")
+        << screen << none << -300ll << 10ll << 400ll << 300ll << QRect(0, 10, 400, 300);
+    QTest::newRow("largest int width")
+        << screen << openbox << 10ll << 10ll << 2147483600ll << 300ll << QRect(0, 10, 1278, 300);
+    QTest::newRow("largest int position")
+        << screen << none << 2147483647ll << 2147483647ll << 400ll << 300ll << QRect(0, 0, 400, 300);
+    QTest::newRow("most negative position")
+        << screen << none << -2147483648ll << -2147483648ll << 400ll << 300ll << QRect(0, 0, 400, 300);
     QTest::newRow("beyond 32 bits") << screen << none << 1ll << 1ll << (qint64(1) << 40) << -(qint64(1) << 40)
                                     << QRect(0, 1, 1280, 1);
     QTest::newRow("second screen") << QRect(1280, 0, 1920, 1080) << openbox << 0ll << 100ll << 800ll << 600ll
@@ -1152,7 +1161,8 @@ protected:
     void showEvent(QShowEvent* e) override
     {
         QWidget::showEvent(e);
-        if (placeOnShow) place();
+        if (placeOnShow)
+            place();
     }
 };
 
@@ -1170,19 +1180,18 @@ void TestCommon::windowRoundTrip_data()
     QTest::newRow("kept, placed before show")
         << screen << QByteArray("Left=100\nTop=50\nWidth=500\nHeight=400\n") << true << false
         << QRect(100, 50, 500, 400);
-    QTest::newRow("kept, placed on show")
-        << screen << QByteArray("Left=100\nTop=50\nWidth=500\nHeight=400\n") << true << true
-        << QRect(100, 50, 500, 400);
-    QTest::newRow("position only, on show") << screen << QByteArray("Left=30\nTop=40\n") << false << true
-                                            << QRect(30, 40, 400, 300);
-    QTest::newRow("title bar above the screen") << screen << QByteArray("Left=10\nTop=-50\n") << false << true
-                                                << QRect(10, 0, 400, 300);
+    QTest::newRow("kept, placed on show") << screen << QByteArray("Left=100\nTop=50\nWidth=500\nHeight=400\n")
+                                          << true << true << QRect(100, 50, 500, 400);
+    QTest::newRow("position only, on show")
+        << screen << QByteArray("Left=30\nTop=40\n") << false << true << QRect(30, 40, 400, 300);
+    QTest::newRow("title bar above the screen")
+        << screen << QByteArray("Left=10\nTop=-50\n") << false << true << QRect(10, 0, 400, 300);
     QTest::newRow("overflowing width") << screen << QByteArray("Left=10\nTop=10\nWidth=2147483600\n") << true
                                        << true << QRect(0, 10, 1276, 300);
-    QTest::newRow("far off to the left") << screen << QByteArray("Left=-2147483600\nTop=10\n") << true << false
-                                         << QRect(0, 10, 400, 300);
-    QTest::newRow("small screen") << QRect(0, 0, 640, 480) << QByteArray("Left=500\nTop=400\n") << true << true
-                                  << QRect(236, 176, 400, 300);
+    QTest::newRow("far off to the left")
+        << screen << QByteArray("Left=-2147483600\nTop=10\n") << true << false << QRect(0, 10, 400, 300);
+    QTest::newRow("small screen") << QRect(0, 0, 640, 480) << QByteArray("Left=500\nTop=400\n") << true
+                                  << true << QRect(236, 176, 400, 300);
 }
 
 void TestCommon::windowRoundTrip()
@@ -1204,7 +1213,8 @@ void TestCommon::windowRoundTrip()
         w.resize(w.design);
         w.resizable = resizable;
         w.placeOnShow = onShow;
-        if (!onShow) w.place();
+        if (!onShow)
+            w.place();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(QRect(w.frameGeometry().topLeft(), w.size()), expected);
@@ -1261,10 +1271,14 @@ void TestCommon::layoutFontsResolve_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("resolved");
-    QTest::newRow("Tahoma") << "Tahoma" << "Tahoma";
-    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
-    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
-    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
+    QTest::newRow("Tahoma") << "Tahoma"
+                            << "Tahoma";
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman"
+                                     << "Liberation Serif";
+    QTest::newRow("Courier New") << "Courier New"
+                                 << "Liberation Mono";
 }
 
 void TestCommon::layoutFontsResolve()

@@ -51,7 +51,8 @@ class TestCore : public QObject
 private slots:
     void cleanup()
     {
-        if (m_open) Engine::Database::close(C);
+        if (m_open)
+            Engine::Database::close(C);
         m_open = false;
     }
 

@@ -48,7 +48,8 @@ const QString kConn = QStringLiteral("Lerovani");
 template <typename T> T* child(QWidget* w, const QString& name)
 {
     T* c = w->findChild<T*>(name);
-    if (!c) qWarning("no child %s", qPrintable(name));
+    if (!c)
+        qWarning("no child %s", qPrintable(name));
     return c;
 }
 
@@ -56,7 +57,8 @@ QString focusName()
 {
     QWidget* f = QApplication::focusWidget();
     // An editable combo box's editor stands for the combo box.
-    if (f && qobject_cast<QComboBox*>(f->parentWidget())) f = f->parentWidget();
+    if (f && qobject_cast<QComboBox*>(f->parentWidget()))
+        f = f->parentWidget();
     return f ? f->objectName() : QString();
 }
 
@@ -466,7 +468,8 @@ void tst_Editors::editorsByKind()
         QStringList buttonNames;
         for (const QString& b : buttons.split(u'|'))
             buttonNames.append(b.section(u'=', 0, 0));
-        if (buttonTabStops) expectedOrder.append(buttonNames);
+        if (buttonTabStops)
+            expectedOrder.append(buttonNames);
         expectedOrder.append(QStringLiteral("Button1"));
 
         QCOMPARE(focusName(), QStringLiteral("DBEdit1"));
@@ -623,9 +626,11 @@ void tst_Editors::resolveLookup()
     Fixture fx;
     const bool szakjel = table == QLatin1String("szakjel");
     const QString nameField = szakjel ? table : table + QStringLiteral("_nev");
-    if (existingTip != 0) addMaster(table, existing, existingTip);
+    if (existingTip != 0)
+        addMaster(table, existing, existingTip);
     // A row of the same name in a later key position must not be the one taken.
-    if (existingTip > 0) addMaster(table, existing.toUpper(), existingTip);
+    if (existingTip > 0)
+        addMaster(table, existing.toUpper(), existingTip);
     const int existingKey =
         existingTip > 0 ? keyOf(table, existing, existingTip)
         : existingTip == -1
@@ -882,7 +887,8 @@ void tst_Editors::cancelDiscardsInvalidNumber()
     QFETCH(bool, esc);
     Fixture fx;
     const int az = isNew ? 0 : fx.addItem(1, QStringLiteral("Egri csillagok"));
-    if (!isNew) QVERIFY(fx.tbl.locate(QStringLiteral("az"), az));
+    if (!isNew)
+        QVERIFY(fx.tbl.locate(QStringLiteral("az"), az));
     MessageRecorder boxes;
     whenShown(QStringLiteral("frm_Szerk_Konyv"), [&](QWidget* w) {
         typeInto(child<QWidget>(w, QStringLiteral("DBEdit13")), QStringLiteral("Eldobott cím"));

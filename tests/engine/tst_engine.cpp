@@ -3,8 +3,8 @@
 #include "engine/dberror.h"
 #include "engine/dialect.h"
 #include "engine/folderuse.h"
-#include "tests/support/foreignfile.h"
 #include "engine/table.h"
+#include "tests/support/foreignfile.h"
 
 #include <QDate>
 #include <QDir>
@@ -38,12 +38,18 @@ private slots:
     {
         QTest::addColumn<QString>("less");
         QTest::addColumn<QString>("greater");
-        QTest::newRow("c before cs") << "cukor" << "csiga";
-        QTest::newRow("dz before dzs") << "dzéta" << "dzsungel";
-        QTest::newRow("o before ö") << "orr" << "ötös";
-        QTest::newRow("sz after s") << "sztár" << "szép" ; // same letter sz: t < é? no: compare below
-        QTest::newRow("z before zs") << "zebra" << "zsák";
-        QTest::newRow("ny after n") << "nyúl" << "o";
+        QTest::newRow("c before cs") << "cukor"
+                                     << "csiga";
+        QTest::newRow("dz before dzs") << "dzéta"
+                                       << "dzsungel";
+        QTest::newRow("o before ö") << "orr"
+                                    << "ötös";
+        QTest::newRow("sz after s") << "sztár"
+                                    << "szép"; // same letter sz: t < é? no: compare below
+        QTest::newRow("z before zs") << "zebra"
+                                     << "zsák";
+        QTest::newRow("ny after n") << "nyúl"
+                                    << "o";
     }
     void hungarianOrder()
     {
@@ -61,15 +67,19 @@ private slots:
     {
         exec(QStringLiteral("CREATE TABLE w (id AUTOINC, nev CHAR(20), PRIMARY KEY (id))"));
         for (const char* w : {"csiga", "Cukor", "dzsungel", "DZÉTA", "cukor", "Álom", "alma"})
-            Database::exec(C, QStringLiteral("INSERT INTO w (nev) VALUES (:n)"), {{":n", QString::fromUtf8(w)}});
+            Database::exec(C, QStringLiteral("INSERT INTO w (nev) VALUES (:n)"),
+                           {{":n", QString::fromUtf8(w)}});
         QSqlQuery q = Database::exec(C, QStringLiteral("SELECT nev FROM w ORDER BY nev, id"));
         QStringList got;
         while (q.next())
             got << q.value(0).toString();
         QCOMPARE(got, (QStringList{"alma", "Álom", "Cukor", "cukor", "csiga", "DZÉTA", "dzsungel"}));
-        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT count(*) FROM w WHERE nev = 'CUKOR'")).toInt(), 2);
-        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT upper('árvíztűrő') ")).toString(), QStringLiteral("ÁRVÍZTŰRŐ"));
-        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT lower('ŐSZ')")).toString(), QStringLiteral("ősz"));
+        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT count(*) FROM w WHERE nev = 'CUKOR'")).toInt(),
+                 2);
+        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT upper('árvíztűrő') ")).toString(),
+                 QStringLiteral("ÁRVÍZTŰRŐ"));
+        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT lower('ŐSZ')")).toString(),
+                 QStringLiteral("ősz"));
     }
 
     void dialect_data()
@@ -78,18 +88,21 @@ private slots:
         QTest::addColumn<QString>("sqlite");
         QTest::newRow("table extension") << "SELECT * FROM Konyv.DB WHERE konyv.tipus=1"
                                          << "SELECT * FROM Konyv WHERE konyv.tipus=1";
-        QTest::newRow("string literal untouched") << "SELECT 'a.DB' FROM x" << "SELECT 'a.DB' FROM x";
+        QTest::newRow("string literal untouched") << "SELECT 'a.DB' FROM x"
+                                                  << "SELECT 'a.DB' FROM x";
         QTest::newRow("alter char") << "ALTER TABLE konyv ADD kiado_nev CHAR(50);"
                                     << "ALTER TABLE konyv ADD COLUMN kiado_nev CHAR(50) COLLATE HU;";
         QTest::newRow("alter int") << "ALTER TABLE konyv ADD sorszam INT;"
                                    << "ALTER TABLE konyv ADD COLUMN sorszam INTEGER;";
-        QTest::newRow("create autoinc key")
-            << "CREATE TABLE beallit(\n beallit AUTOINC,\n leltszam INT,\n leltszammaszk CHAR(15),\nPRIMARY KEY (beallit));"
-            << "CREATE TABLE beallit(beallit INTEGER PRIMARY KEY AUTOINCREMENT, leltszam INTEGER, leltszammaszk "
-               "CHAR(15) COLLATE HU);";
+        QTest::newRow("create autoinc key") << "CREATE TABLE beallit(\n beallit AUTOINC,\n leltszam INT,\n "
+                                               "leltszammaszk CHAR(15),\nPRIMARY KEY (beallit));"
+                                            << "CREATE TABLE beallit(beallit INTEGER PRIMARY KEY "
+                                               "AUTOINCREMENT, leltszam INTEGER, leltszammaszk "
+                                               "CHAR(15) COLLATE HU);";
         QTest::newRow("create text key")
             << "CREATE TABLE szakjel ( szakjel CHAR(10), szakjel_nev CHAR(50), PRIMARY KEY(szakjel));"
-            << "CREATE TABLE szakjel (szakjel CHAR(10) COLLATE HU, szakjel_nev CHAR(50) COLLATE HU, PRIMARY KEY "
+            << "CREATE TABLE szakjel (szakjel CHAR(10) COLLATE HU, szakjel_nev CHAR(50) COLLATE HU, PRIMARY "
+               "KEY "
                "(szakjel));";
         QTest::newRow("quoted key and sqlite column kept")
             << "CREATE TABLE q (\"Order No\" INT, n MEMO TEXT COLLATE HU, PRIMARY KEY (\"Order No\"))"
@@ -113,7 +126,8 @@ private slots:
         QCOMPARE(f[0].type, FieldType::AutoInc);
         QCOMPARE(f[1].type, FieldType::String);
         QCOMPARE(f[1].size, 25);
-        exec(QStringLiteral("CREATE TABLE m (a INT, b MEMO, c DATE, d FLOAT, e BOOLEAN, g BLOB(1,1), h BLOB)"));
+        exec(QStringLiteral(
+            "CREATE TABLE m (a INT, b MEMO, c DATE, d FLOAT, e BOOLEAN, g BLOB(1,1), h BLOB)"));
         const QList<FieldInfo> m = Database::fields(C, QStringLiteral("m"));
         QCOMPARE(m[0].type, FieldType::Integer);
         QCOMPARE(m[1].type, FieldType::Memo);
@@ -137,7 +151,7 @@ private slots:
         t.addCalcField(QStringLiteral("bstr"), FieldType::String, 10);
         t.setCalcFields([](RowRef r) {
             r.setValue(QStringLiteral("bstr"), r.value(QStringLiteral("b")).toBool() ? QStringLiteral("Igen")
-                                                                                    : QStringLiteral("Nem"));
+                                                                                     : QStringLiteral("Nem"));
         });
         int before = 0, after = 0;
         t.setBeforePost([&] {
@@ -195,7 +209,8 @@ private slots:
         QCOMPARE(t.value(QStringLiteral("d")).toDate(), QDate(2024, 3, 15));
         t.setBeforePost({});
         t.post();
-        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT d FROM k WHERE az=2")).toString(), QStringLiteral("2024-03-15"));
+        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT d FROM k WHERE az=2")).toString(),
+                 QStringLiteral("2024-03-15"));
 
         t.setFilter(QStringLiteral("az>1"));
         t.setFiltered(true);
@@ -232,7 +247,8 @@ private slots:
         exec(QStringLiteral("CREATE TABLE k (az INT, nev CHAR(20), PRIMARY KEY (az))"));
         Database::addIndex(C, QStringLiteral("k"), QStringLiteral("idx_nev"), {QStringLiteral("nev")});
         for (int i = 1; i <= 3; ++i)
-            Database::exec(C, QStringLiteral("INSERT INTO k VALUES (:a, :n)"), {{":a", i}, {":n", QString("n%1").arg(i)}});
+            Database::exec(C, QStringLiteral("INSERT INTO k VALUES (:a, :n)"),
+                           {{":a", i}, {":n", QString("n%1").arg(i)}});
         Table t(C);
         t.setTableName(QStringLiteral("k"));
         t.open();
@@ -311,25 +327,33 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("head");
         QTest::addColumn<bool>("namesFile");
-        QTest::newRow("locked") << 5 << "database is locked" << "Az adatbázist egy másik program használja" << false;
-        QTest::newRow("table locked") << 6 << "database table is locked" << "Az adatbázist egy másik program használja"
-                                      << false;
-        QTest::newRow("disk full") << 13 << "database or disk is full" << "Betelt a lemez" << true;
-        QTest::newRow("read-only") << 8 << "attempt to write a readonly database" << "Az adatbázis csak olvasható"
-                                   << true;
+        QTest::newRow("locked") << 5 << "database is locked"
+                                << "Az adatbázist egy másik program használja" << false;
+        QTest::newRow("table locked") << 6 << "database table is locked"
+                                      << "Az adatbázist egy másik program használja" << false;
+        QTest::newRow("disk full") << 13 << "database or disk is full"
+                                   << "Betelt a lemez" << true;
+        QTest::newRow("read-only") << 8 << "attempt to write a readonly database"
+                                   << "Az adatbázis csak olvasható" << true;
         QTest::newRow("extended read-only") << (8 | (1 << 8)) << "attempt to write a readonly database"
                                             << "Az adatbázis csak olvasható" << true;
-        QTest::newRow("i/o") << 10 << "disk I/O error" << "Lemezhiba" << true;
-        QTest::newRow("cannot open") << 14 << "unable to open database file" << "Az adatbázis fájl nem nyitható meg"
-                                     << true;
-        QTest::newRow("damaged") << 11 << "database disk image is malformed" << "Az adatbázis fájl sérült" << true;
+        QTest::newRow("i/o") << 10 << "disk I/O error"
+                             << "Lemezhiba" << true;
+        QTest::newRow("cannot open") << 14 << "unable to open database file"
+                                     << "Az adatbázis fájl nem nyitható meg" << true;
+        QTest::newRow("damaged") << 11 << "database disk image is malformed"
+                                 << "Az adatbázis fájl sérült" << true;
         QTest::newRow("unique") << 19 << "UNIQUE constraint failed: szakjel.szakjel"
-                                << "A(z) szakjel táblában már van sor ugyanezzel az értékkel (szakjel mező)" << false;
-        QTest::newRow("not null") << 19 << "NOT NULL constraint failed: konyv.az" << "A(z) konyv tábla az mezője"
-                                  << false;
-        QTest::newRow("missing table") << 1 << "no such table: tipus" << "A(z) tipus tábla nem található" << false;
-        QTest::newRow("words only") << 0 << "database or disk is full" << "Betelt a lemez" << true;
-        QTest::newRow("unknown") << 1 << "something else" << "Az adatbázis művelet nem hajtható végre." << false;
+                                << "A(z) szakjel táblában már van sor ugyanezzel az értékkel (szakjel mező)"
+                                << false;
+        QTest::newRow("not null") << 19 << "NOT NULL constraint failed: konyv.az"
+                                  << "A(z) konyv tábla az mezője" << false;
+        QTest::newRow("missing table") << 1 << "no such table: tipus"
+                                       << "A(z) tipus tábla nem található" << false;
+        QTest::newRow("words only") << 0 << "database or disk is full"
+                                    << "Betelt a lemez" << true;
+        QTest::newRow("unknown") << 1 << "something else"
+                                 << "Az adatbázis művelet nem hajtható végre." << false;
     }
     void engineErrorsReachUsersInHungarian()
     {
@@ -338,8 +362,8 @@ private slots:
         QFETCH(QString, head);
         QFETCH(bool, namesFile);
         const QString path = QStringLiteral("/adat/lerovani.sqlite");
-        const QString text = Database::errorText(QSqlError(QStringLiteral("Unable to execute statement"), detail,
-                                                           QSqlError::StatementError,
+        const QString text = Database::errorText(QSqlError(QStringLiteral("Unable to execute statement"),
+                                                           detail, QSqlError::StatementError,
                                                            code ? QString::number(code) : QString()),
                                                  QString());
         QVERIFY2(text.startsWith(head), qPrintable(text));
@@ -355,13 +379,15 @@ private slots:
             exec(QStringLiteral("INSERT INTO szakjel VALUES ('8')"));
             QFAIL("saved twice");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("A(z) szakjel táblában már van sor")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("A(z) szakjel táblában már van sor")),
+                     qPrintable(e.message()));
         }
         try {
             exec(QStringLiteral("SELECT * FROM tipus"));
             QFAIL("no such table read");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("A(z) tipus tábla nem található")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("A(z) tipus tábla nem található")),
+                     qPrintable(e.message()));
         }
     }
 
@@ -389,8 +415,9 @@ private slots:
         exec(QStringLiteral("CREATE TABLE k (az INT, nev CHAR(200), PRIMARY KEY (az))"));
         Database::begin(C);
         for (int i = 1; i <= 2000; ++i)
-            Database::exec(C, QStringLiteral("INSERT INTO k VALUES (:a, :n)"),
-                           {{":a", i}, {":n", QStringLiteral("régi %1").arg(i).leftJustified(150, QChar(u'.'))}});
+            Database::exec(
+                C, QStringLiteral("INSERT INTO k VALUES (:a, :n)"),
+                {{":a", i}, {":n", QStringLiteral("régi %1").arg(i).leftJustified(150, QChar(u'.'))}});
         Database::commit(C);
         exec(QStringLiteral("PRAGMA cache_size=10"));
         Database::begin(C);
@@ -404,7 +431,8 @@ private slots:
         Database::rollback(C);
 
         Database::open(QStringLiteral("after"), crashed.path());
-        QCOMPARE(Database::scalar(QStringLiteral("after"), QStringLiteral("SELECT count(*) FROM k")).toInt(), 2000);
+        QCOMPARE(Database::scalar(QStringLiteral("after"), QStringLiteral("SELECT count(*) FROM k")).toInt(),
+                 2000);
         QCOMPARE(Database::scalar(QStringLiteral("after"),
                                   QStringLiteral("SELECT count(*) FROM k WHERE nev LIKE 'régi %'"))
                      .toInt(),
@@ -435,7 +463,8 @@ private slots:
             Database::open(QStringLiteral("foreign"), d.path(), options);
             QFAIL("a foreign file was opened");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("A fájl nem Lerovani adatbázis")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("A fájl nem Lerovani adatbázis")),
+                     qPrintable(e.message()));
         }
         QVERIFY(!Database::isOpen(QStringLiteral("foreign")));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -526,7 +555,8 @@ private slots:
         QCOMPARE(t.recordCount(), inserting ? 4 : 3);
         QCOMPARE(t.value(QStringLiteral("nev")).toString(), QStringLiteral("új név"));
         QCOMPARE(t.value(QStringLiteral("jel")).toInt(), 2);
-        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT nev FROM k WHERE az = :a"), {}, {{":a", inserting ? 25 : 20}})
+        QCOMPARE(Database::scalar(C, QStringLiteral("SELECT nev FROM k WHERE az = :a"), {},
+                                  {{":a", inserting ? 25 : 20}})
                      .toString(),
                  QStringLiteral("új név"));
         QVERIFY(!t.resumeRefused());

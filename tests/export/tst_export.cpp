@@ -1,21 +1,21 @@
-#include "catalog/ui/beall.h"
-#include "tests/support/modalwatch.h"
-#include "tests/support/testhome.h"
-#include "engine/database.h"
-#include "catalog/ui/dbgrid.h"
 #include "catalog/export/delimited.h"
 #include "catalog/export/dymo.h"
 #include "catalog/export/dymobatch.h"
 #include "catalog/export/export.h"
-#include "common/folders.h"
 #include "catalog/export/gridhtml.h"
 #include "catalog/export/mapimail.h"
-#include "tests/support/messagerecorder.h"
-#include "tests/support/closemodals.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
-#include "engine/table.h"
 #include "catalog/export/xlsxexport.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "common/folders.h"
+#include "common/settingsfile.h"
+#include "engine/database.h"
+#include "engine/table.h"
+#include "schema/schema.h"
+#include "tests/support/closemodals.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -224,7 +224,8 @@ Engine::Table* tst_Export::openBooks(int tipus)
     const QList<Engine::FieldInfo> all = Schema::konyvFields();
     for (const char* name : {"sorszam", "szerzo", "cim", "kiado_nev", "ar", "dat_beszerzes", "polcon"})
         for (const Engine::FieldInfo& f : all)
-            if (f.name == QLatin1String(name)) defs.append(f);
+            if (f.name == QLatin1String(name))
+                defs.append(f);
     t->setFieldDefs(defs);
     t->setFilter(QStringLiteral("(tipus=%1)").arg(tipus));
     t->setFiltered(true);
@@ -490,7 +491,8 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char*, qint64 len) override
     {
-        if (len > m_room) return -1;
+        if (len > m_room)
+            return -1;
         m_room -= len;
         return len;
     }

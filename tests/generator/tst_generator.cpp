@@ -1,6 +1,6 @@
-#include "engine/database.h"
-#include "catalog/editors/editorkinds.h"
 #include "bench/generator/generator.h"
+#include "catalog/editors/editorkinds.h"
+#include "engine/database.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,17 +35,19 @@ void tst_Generator::keysInOwnGroups()
                     group = l.tip;
             // Items whose key is in another group, or whose name copy differs from the row's name.
             QSqlQuery q = Engine::Database::exec(
-                c, QStringLiteral("SELECT count(*) FROM konyv k LEFT JOIN %1 m ON m.%1 = k.%1 "
-                                  "WHERE k.tipus = %2 AND ((k.%1 <> 0 AND (m.tip IS NOT %3 OR m.%1_nev IS NOT "
-                                  "k.%1_nev)) OR (k.%1 = 0 AND k.%1_nev IS NOT NULL))")
-                       .arg(t)
-                       .arg(kind)
-                       .arg(group));
+                c,
+                QStringLiteral("SELECT count(*) FROM konyv k LEFT JOIN %1 m ON m.%1 = k.%1 "
+                               "WHERE k.tipus = %2 AND ((k.%1 <> 0 AND (m.tip IS NOT %3 OR m.%1_nev IS NOT "
+                               "k.%1_nev)) OR (k.%1 = 0 AND k.%1_nev IS NOT NULL))")
+                    .arg(t)
+                    .arg(kind)
+                    .arg(group));
             QVERIFY(q.next());
             QVERIFY2(q.value(0).toInt() == 0, qPrintable(QStringLiteral("%1, kind %2").arg(t).arg(kind)));
             // Every item of a kind with such a field has a key, and no other item has one.
             QSqlQuery used = Engine::Database::exec(
-                c, QStringLiteral("SELECT count(*) FROM konyv WHERE tipus = %1 AND %2 <> 0").arg(kind).arg(t));
+                c,
+                QStringLiteral("SELECT count(*) FROM konyv WHERE tipus = %1 AND %2 <> 0").arg(kind).arg(t));
             QVERIFY(used.next());
             QCOMPARE(used.value(0).toInt(), group ? o.items / 9 : 0);
         }

@@ -1,5 +1,4 @@
 #include "catalog/core/lending.h"
-#include "tests/support/testhome.h"
 #include "catalog/editors/editors.h"
 #include "catalog/editors/inpstr.h"
 #include "catalog/loans/naplo.h"
@@ -9,14 +8,15 @@
 #include "catalog/ui/dbgrid.h"
 #include "common/appinit.h"
 #include "common/folders.h"
-#include "tests/support/messagerecorder.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
 #include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
 #include "schema/schema.h"
+#include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

@@ -1,24 +1,24 @@
-#include "common/appinit.h"
-#include "catalog/ui/beall.h"
-#include "engine/database.h"
-#include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
+#include "catalog/core/numbering.h"
 #include "catalog/editors/editors.h"
-#include "common/folders.h"
-#include "engine/folderuse.h"
-#include "tests/support/foreignfile.h"
-#include "catalog/reports/groupedlist.h"
 #include "catalog/main/lentdelegate.h"
 #include "catalog/main/mainactiontable.h"
 #include "catalog/main/mainwindow.h"
+#include "catalog/reports/groupedlist.h"
+#include "catalog/reports/periodreports.h"
+#include "catalog/reports/reportview.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "common/appinit.h"
+#include "common/folders.h"
+#include "engine/database.h"
+#include "engine/dberror.h"
+#include "engine/folderuse.h"
+#include "engine/table.h"
+#include "schema/schema.h"
+#include "tests/support/foreignfile.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
 #include "tests/support/testhome.h"
-#include "catalog/core/numbering.h"
-#include "catalog/reports/periodreports.h"
-#include "catalog/reports/reportview.h"
-#include "schema/schema.h"
-#include "engine/table.h"
 #include "tests/support/windowtitles.h"
 
 #include <QAbstractButton>
@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QStatusBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -36,6 +35,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,7 +61,10 @@ class TestMain : public QObject
 
     std::unique_ptr<TemporaryHome> m_home;
 
-    QString home() const { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Lerovani"; }
+    QString home() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Lerovani";
+    }
     QString data() const { return home() + "/Data"; }
     QString ini() const { return home() + "/Lerovani.ini"; }
 
@@ -84,12 +87,19 @@ class TestMain : public QObject
             Database::exec("seed",
                            "INSERT INTO konyv (az, tipus, sorszam, cim, szerzo, polcon, azonosito) VALUES "
                            "(:az, :t, :s, :c, :sz, 1, :a)",
-                           {{":az", ++az}, {":t", tipus}, {":s", sorszam}, {":c", cim}, {":sz", szerzo},
+                           {{":az", ++az},
+                            {":t", tipus},
+                            {":s", sorszam},
+                            {":c", cim},
+                            {":sz", szerzo},
                             {":a", QString::number(az)}});
         Database::close("seed");
     }
 
-    QString field(Tfrm_Main& w, const char* name) { return w.Tbl->value(QString::fromLatin1(name)).toString(); }
+    QString field(Tfrm_Main& w, const char* name)
+    {
+        return w.Tbl->value(QString::fromLatin1(name)).toString();
+    }
 
 private slots:
     void initTestCase()
@@ -121,10 +131,14 @@ private slots:
         QTest::newRow("padded among text") << "00-00" << 5.0 << "00-05";
         QTest::newRow("quoted text") << "\"No.\"000" << 42.0 << "No.042";
         QTest::newRow("single quotes") << "'A#'00" << 3.0 << "A#03";
-        QTest::newRow("thousands") << "#,##0" << 1234567.0 << QString("1" + QLocale(QLocale::Hungarian).groupSeparator() + "234" + QLocale(QLocale::Hungarian).groupSeparator() + "567");
-        QTest::newRow("decimals") << "0.00" << 5.0 << QString("5" + QLocale(QLocale::Hungarian).decimalPoint() + "00");
+        QTest::newRow("thousands") << "#,##0" << 1234567.0
+                                   << QString("1" + QLocale(QLocale::Hungarian).groupSeparator() + "234" +
+                                              QLocale(QLocale::Hungarian).groupSeparator() + "567");
+        QTest::newRow("decimals") << "0.00" << 5.0
+                                  << QString("5" + QLocale(QLocale::Hungarian).decimalPoint() + "00");
         QTest::newRow("decimals optional") << "0.##" << 5.0 << "5";
-        QTest::newRow("scientific") << "0.00E+00" << 12345.0 << QString("1" + QLocale(QLocale::Hungarian).decimalPoint() + "23E+04");
+        QTest::newRow("scientific") << "0.00E+00" << 12345.0
+                                    << QString("1" + QLocale(QLocale::Hungarian).decimalPoint() + "23E+04");
         QTest::newRow("scientific minus form") << "0E-0" << 500.0 << "5E2";
         QTest::newRow("zero section") << "000;-000;\"nulla\"" << 0.0 << "nulla";
         QTest::newRow("negative section") << "000;(000)" << -5.0 << "(005)";
@@ -212,8 +226,10 @@ private slots:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("message");
-        QTest::newRow("maintenance at work") << "maintenance" << "A karbantartó program dolgozik ezen az adatbázison";
-        QTest::newRow("a lookup table missing") << "no targykor" << "Hiányzó táblák az adatbázisban: targykor.";
+        QTest::newRow("maintenance at work") << "maintenance"
+                                             << "A karbantartó program dolgozik ezen az adatbázison";
+        QTest::newRow("a lookup table missing") << "no targykor"
+                                                << "Hiányzó táblák az adatbázisban: targykor.";
     }
     void startRefusedOnDatabaseNotReady()
     {
@@ -286,7 +302,8 @@ private slots:
                 QVERIFY(q.exec("BEGIN IMMEDIATE"));
                 QVERIFY(q.exec("CREATE TABLE konyv (az INTEGER PRIMARY KEY, cim CHAR(75))"));
                 for (int i = 1; i <= 3000; ++i)
-                    QVERIFY(q.exec(QString("INSERT INTO konyv VALUES (%1, '%2')").arg(i).arg(QString(70, 'x'))));
+                    QVERIFY(
+                        q.exec(QString("INSERT INTO konyv VALUES (%1, '%2')").arg(i).arg(QString(70, 'x'))));
                 QVERIFY(QFile::copy(sidePath, path));
                 QVERIFY(QFile::copy(sidePath + "-journal", path + "-journal"));
                 QVERIFY(q.exec("ROLLBACK"));
@@ -329,9 +346,8 @@ private slots:
             QCOMPARE(Beall.DatabasePath, answer ? chosen : data());
             w.close();
         }
-        QCOMPARE(boxes.texts(),
-                 QStringList{QString("A(z) %1 mappában nincs adatbázis. Létrehozzak egy újat?")
-                                 .arg(QDir::toNativeSeparators(chosen))});
+        QCOMPARE(boxes.texts(), QStringList{QString("A(z) %1 mappában nincs adatbázis. Létrehozzak egy újat?")
+                                                .arg(QDir::toNativeSeparators(chosen))});
         QCOMPARE(boxes.records[0].kind, MsgKind::Confirm);
         QVERIFY(QFileInfo::exists(Database::filePath(answer ? chosen : data())));
         if (!answer)
@@ -393,7 +409,8 @@ private slots:
             QVERIFY(!w.created());
         }
         QCOMPARE(boxes.records.size(), 1);
-        QVERIFY2(boxes.records[0].text.startsWith("Adatbázis megnyitása sikertelen\n\nA fájl nem Lerovani adatbázis"),
+        QVERIFY2(boxes.records[0].text.startsWith(
+                     "Adatbázis megnyitása sikertelen\n\nA fájl nem Lerovani adatbázis"),
                  qPrintable(boxes.records[0].text));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -415,8 +432,11 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("field");
-        QTest::newRow("missing lista") << "ALTER TABLE konyv DROP COLUMN lista" << "lista";
-        QTest::newRow("memo tartalom") << "ALTER TABLE konyv RENAME COLUMN tartalom TO t_old;ALTER TABLE konyv ADD tartalom MEMO" << "tartalom";
+        QTest::newRow("missing lista") << "ALTER TABLE konyv DROP COLUMN lista"
+                                       << "lista";
+        QTest::newRow("memo tartalom")
+            << "ALTER TABLE konyv RENAME COLUMN tartalom TO t_old;ALTER TABLE konyv ADD tartalom MEMO"
+            << "tartalom";
     }
     void konyvWithWrongFieldIsReported()
     {
@@ -489,8 +509,11 @@ private slots:
 
     void tabSwitchReturnsToRememberedItemAndOrder()
     {
-        seed({{1, 1, "Egri csillagok", "Gárdonyi"}, {1, 2, "Abigél", "Szabó Magda"}, {1, 3, "Légy jó mindhalálig", "Móricz"},
-              {8, 1, "Mátrix", ""}, {8, 2, "Alien", ""}});
+        seed({{1, 1, "Egri csillagok", "Gárdonyi"},
+              {1, 2, "Abigél", "Szabó Magda"},
+              {1, 3, "Légy jó mindhalálig", "Móricz"},
+              {8, 1, "Mátrix", ""},
+              {8, 2, "Alien", ""}});
         Tfrm_Main w;
         QVERIFY(w.created());
         w.show();
@@ -512,7 +535,10 @@ private slots:
         QCOMPARE(field(w, "cim"), QString("Mátrix"));
         // The grid on screen shows its own view with the current row marked.
         const auto shownTitle = [&w](DBGrid* grid) {
-            return grid->model()->index(grid->currentIndex().row(), grid->columnOfField("cim")).data().toString();
+            return grid->model()
+                ->index(grid->currentIndex().row(), grid->columnOfField("cim"))
+                .data()
+                .toString();
         };
         QCOMPARE(w.grid(8)->model()->rowCount(), 2);
         QCOMPARE(shownTitle(w.grid(8)), QString("Mátrix"));
@@ -684,7 +710,11 @@ private slots:
 
     void searchAndGridKeys()
     {
-        seed({{1, 1, "zöld", "x"}, {1, 2, "kacsa", "x"}, {1, 3, "Kakas", "x"}, {1, 4, "csiga", "x"}, {1, 5, "cukor", "x"}});
+        seed({{1, 1, "zöld", "x"},
+              {1, 2, "kacsa", "x"},
+              {1, 3, "Kakas", "x"},
+              {1, 4, "csiga", "x"},
+              {1, 5, "cukor", "x"}});
         Tfrm_Main w;
         QVERIFY(w.created());
         w.show();
@@ -723,7 +753,8 @@ private slots:
         Database::open("s", data());
         Database::exec("s", "UPDATE beallit SET leltszam=5, leltszammaszk='K-0000'");
         Database::exec("s", "UPDATE konyv SET azonosito='K-0005'");
-        Database::exec("s", "INSERT INTO konyv (az, tipus, sorszam, azonosito, polcon) VALUES (9, 2, 8, 'K-0006', 1)");
+        Database::exec(
+            "s", "INSERT INTO konyv (az, tipus, sorszam, azonosito, polcon) VALUES (9, 2, 8, 'K-0006', 1)");
         Database::close("s");
         MessageRecorder boxes;
         Tfrm_Main w;
@@ -804,16 +835,23 @@ private slots:
         for (int i = 0; i < 1000; ++i)
             allThree << QString("LELTSZ-%1").arg(i, 3, 10, QChar('0'));
         QTest::newRow("first number") << "0000000" << 0 << QStringList() << "0000000" << 0;
-        QTest::newRow("used ones skipped") << "K-0000" << 5 << QStringList{"K-0005", "K-0006"} << "K-0007" << 7;
+        QTest::newRow("used ones skipped")
+            << "K-0000" << 5 << QStringList{"K-0005", "K-0006"} << "K-0007" << 7;
         QTest::newRow("whole part grows") << "000" << 998 << QStringList{"998", "999"} << "1000" << 1000;
         QTest::newRow("long text, first item") << "'LELTARSZAM'-0" << 1 << QStringList() << "LELTARSZAM" << 1;
-        QTest::newRow("long text never changes") << "'LELTARSZAM'-0" << 2 << QStringList{"LELTARSZAM"} << "" << 0;
-        QTest::newRow("cut digits: next change") << "LELTSZ-0000000" << 2 << QStringList{"LELTSZ-000"} << "LELTSZ-001" << 10000;
+        QTest::newRow("long text never changes")
+            << "'LELTARSZAM'-0" << 2 << QStringList{"LELTARSZAM"} << "" << 0;
+        QTest::newRow("cut digits: next change")
+            << "LELTSZ-0000000" << 2 << QStringList{"LELTSZ-000"} << "LELTSZ-001" << 10000;
         QTest::newRow("cut digits: every text used") << "LELTSZ-0000000" << 2 << allThree << "" << 0;
-        QTest::newRow("digit count passes the cut") << "'ABCDEFGHI'0" << 9 << QStringList{"ABCDEFGHI9"} << "ABCDEFGHI1" << 10;
+        QTest::newRow("digit count passes the cut")
+            << "'ABCDEFGHI'0" << 9 << QStringList{"ABCDEFGHI9"} << "ABCDEFGHI1" << 10;
         QTest::newRow("negative counter") << "0000000" << -4 << QStringList() << "0000000" << 0;
-        QTest::newRow("counter at the top") << "0" << std::numeric_limits<int>::max() << QStringList() << "" << 0;
-        QTest::newRow("last number") << "0" << std::numeric_limits<int>::max() - 2 << QStringList{"2147483645"} << "2147483646" << std::numeric_limits<int>::max() - 1;
+        QTest::newRow("counter at the top")
+            << "0" << std::numeric_limits<int>::max() << QStringList() << "" << 0;
+        QTest::newRow("last number") << "0" << std::numeric_limits<int>::max() - 2
+                                     << QStringList{"2147483645"} << "2147483646"
+                                     << std::numeric_limits<int>::max() - 1;
     }
     void freeIdentifier()
     {
@@ -928,7 +966,8 @@ private slots:
                 if (!t.isEmpty())
                     c.renumbered << t;
                 if (c.tbl->value("az").toInt() == 0)
-                    c.tbl->setValue("az", Database::scalar(c.conn, "SELECT MAX(az) FROM konyv", 0).toInt() + 1);
+                    c.tbl->setValue("az",
+                                    Database::scalar(c.conn, "SELECT MAX(az) FROM konyv", 0).toInt() + 1);
             });
             c.tbl->open();
         }
@@ -970,13 +1009,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         whenShown("frm_Szerk_Konyv", [this](QDialog* editor) {
             Database::open("other", data());
-            Database::exec("other", "INSERT INTO konyv (az, tipus, sorszam, azonosito, polcon) VALUES (7, 1, 1, '0000000', 1)");
+            Database::exec(
+                "other",
+                "INSERT INTO konyv (az, tipus, sorszam, azonosito, polcon) VALUES (7, 1, 1, '0000000', 1)");
             Database::close("other");
             editor->findChild<QAbstractButton*>("Button1")->click();
         });
         w.action("aUj")->trigger();
         QCOMPARE(boxes.texts(), QStringList{"A tétel új leltári azonosítót kapott: 0000001"});
-        QCOMPARE(Database::scalar("Lerovani", "SELECT azonosito FROM konyv WHERE az = 8").toString(), QString("0000001"));
+        QCOMPARE(Database::scalar("Lerovani", "SELECT azonosito FROM konyv WHERE az = 8").toString(),
+                 QString("0000001"));
         QCOMPARE(Database::scalar("Lerovani", "SELECT leltszam FROM beallit").toInt(), 2);
         QCOMPARE(Beall.NextLeltszam, 2);
     }
@@ -1000,7 +1042,7 @@ private slots:
         {
             Tfrm_Main w;
             QVERIFY(w.created());
-            w.NextAzonosito(); // stored 1 at once
+            w.NextAzonosito();      // stored 1 at once
             Beall.NextLeltszam = 0; // a cancelled new item lowers it in memory
             Beall.NewItemStarted = true;
             w.close();
@@ -1046,7 +1088,8 @@ private slots:
         w.action("aKolcsonad")->trigger();
         QCOMPARE(asked, (QStringList{"Kölcsönadás", "Kinek adod kölcsön?", "normal"}));
         QCOMPARE(w.Tbl->value("polcon").toBool(), false);
-        QCOMPARE(w.Tbl->value("kolcsonadva").toString(), (QString("Kovács Péter ") + QString(60, 'x')).left(50));
+        QCOMPARE(w.Tbl->value("kolcsonadva").toString(),
+                 (QString("Kovács Péter ") + QString(60, 'x')).left(50));
         QCOMPARE(w.Tbl->value("datum").toDate(), QDate::currentDate());
         QCOMPARE(w.Tbl->value("polconstr").toString(), QString("Nem"));
         QCOMPARE(w.findChild<QLabel*>("PAlja0_polconstr")->text(), QString("Nem"));
@@ -1119,8 +1162,17 @@ private slots:
     void lentRowColours()
     {
         const QDate today(2026, 12, 11);
-        struct Case { QVariant polcon; QVariant due; bool selected; bool sort; QColor text; QColor back; };
-        const QColor red(255, 0, 0), pink(255, 236, 236), blue(0, 0, 255), lightBlue(230, 242, 255), yellow(255, 255, 0);
+        struct Case
+        {
+            QVariant polcon;
+            QVariant due;
+            bool selected;
+            bool sort;
+            QColor text;
+            QColor back;
+        };
+        const QColor red(255, 0, 0), pink(255, 236, 236), blue(0, 0, 255), lightBlue(230, 242, 255),
+            yellow(255, 255, 0);
         const QList<Case> cases = {
             {true, QVariant(), false, false, QColor(), QColor()},
             {false, QVariant(), false, false, red, pink},
@@ -1182,7 +1234,8 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QRect>("expected"); // frame position and client size, every run
-        QTest::newRow("design place") << "Left=10\nTop=10\nWidth=968\nHeight=762\n" << QRect(10, 10, 968, 762);
+        QTest::newRow("design place") << "Left=10\nTop=10\nWidth=968\nHeight=762\n"
+                                      << QRect(10, 10, 968, 762);
         QTest::newRow("moved and sized") << "Left=200\nTop=120\nWidth=1000\nHeight=600\n"
                                          << QRect(200, 120, 1000, 600);
         QTest::newRow("title bar above the screen") << "Left=10\nTop=-50\nWidth=968\nHeight=762\n"
@@ -1260,8 +1313,9 @@ private slots:
         auto* tabs = w.findChild<QTabBar*>("TabSet1");
         QCOMPARE(tabs->font().pointSize(), Beall.FontSize);
         // Every tab whole, no scroll arrows, and the bar no wider than its tabs.
-        QVERIFY2(tabs->tabRect(tabs->count() - 1).right() < tabs->width(),
-                 qPrintable(QString("%1 >= %2").arg(tabs->tabRect(tabs->count() - 1).right()).arg(tabs->width())));
+        QVERIFY2(
+            tabs->tabRect(tabs->count() - 1).right() < tabs->width(),
+            qPrintable(QString("%1 >= %2").arg(tabs->tabRect(tabs->count() - 1).right()).arg(tabs->width())));
         QVERIFY(tabs->width() - tabs->tabRect(tabs->count() - 1).right() < 20);
         QVERIFY(tabs->height() <= w.statusBar()->height());
 
@@ -1282,8 +1336,8 @@ private slots:
         Tfrm_Main w;
         QVERIFY(w.created());
         QList<QImage> kinds;
-        for (const char* name : {"aKonyvek", "aCDProgi", "aCDZene", "aCDVideo", "aBakelit", "aVHS", "aHang",
-                                 "aDVD", "aKotta"}) {
+        for (const char* name :
+             {"aKonyvek", "aCDProgi", "aCDZene", "aCDVideo", "aBakelit", "aVHS", "aHang", "aDVD", "aKotta"}) {
             QAction* a = w.action(name);
             QVERIFY2(a, name);
             const QImage img = a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -1299,7 +1353,8 @@ private slots:
                         const QColor a = QColor::fromRgba(kinds[i].pixel(x, y));
                         const QColor b = QColor::fromRgba(kinds[j].pixel(x, y));
                         if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-                                std::abs(a.blue() - b.blue()) + std::abs(a.alpha() - b.alpha()) > 120)
+                                std::abs(a.blue() - b.blue()) + std::abs(a.alpha() - b.alpha()) >
+                            120)
                             ++differ;
                     }
                 QVERIFY2(differ > 25, qPrintable(QString("%1 %2: %3").arg(i + 1).arg(j + 1).arg(differ)));
@@ -1382,8 +1437,8 @@ private slots:
         g->setFocus();
         QCOMPARE(w.Tbl->recNo(), 1);
         auto wheel = [&](int delta) {
-            QWheelEvent e(QPointF(10, 10), g->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent e(QPointF(10, 10), g->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(g->viewport(), &e);
         };
         wheel(-120);

@@ -26,11 +26,13 @@ bool writeLookup(const QString& folder, const char* table, const QStringList& na
     const QString key = QString::fromLatin1(table);
     QList<ParadoxField> fields = {field(table, PT::AutoInc, 4),
                                   ParadoxField{key + QStringLiteral("_nev"), PT::Alpha, 50, 0}};
-    if (withTip) fields.append(field("tip", PT::Long, 4));
+    if (withTip)
+        fields.append(field("tip", PT::Long, 4));
     QList<QVector<QVariant>> rows;
     for (int i = 0; i < names.size(); ++i) {
         QVector<QVariant> row = {qint64(i + 1), names[i]};
-        if (withTip) row.append(qint64(1));
+        if (withTip)
+            row.append(qint64(1));
         rows.append(row);
     }
     return ParadoxWriter::write(QDir(folder).filePath(key + QStringLiteral(".DB")), fields, 1, rows,

@@ -1,26 +1,26 @@
 #include "common/appinit.h"
-#include "maintenance/codepagechoice.h"
+#include "common/folders.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/dialect.h"
-#include "common/folders.h"
 #include "engine/folderuse.h"
-#include "tests/support/foreignfile.h"
+#include "maintenance/codepagechoice.h"
 #include "maintenance/indexrebuild.h"
+#include "tests/support/foreignfile.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testhome.h"
 #ifdef LEROVANI_WITH_OLDCATALOG
 #include "tests/paradox/oldcatalog.h"
 #endif
-#include "tests/maintenance/oldparadoxcatalog.h"
 #include "engine/oslock.h"
+#include "engine/table.h"
 #include "maintenance/paradox/paradoxcodepage.h"
 #include "maintenance/paradoxchange.h"
 #include "maintenance/paradoximport.h"
-#include "schema/schema.h"
-#include "engine/table.h"
 #include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
+#include "schema/schema.h"
+#include "tests/maintenance/oldparadoxcatalog.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -56,7 +56,8 @@ void answerCodePage(ModalAnswers& answers, std::function<int(const QString& file
     answers.on(QStringLiteral("CodePageDialog"), [choose](QDialog& d) {
         const int page = choose(d.property(Maintenance::CodePageTableProperty).toString(),
                                 d.property(Maintenance::CodePageHeaderProperty).toInt());
-        if (page == 0) return int(QDialog::Rejected);
+        if (page == 0)
+            return int(QDialog::Rejected);
         static_cast<QInputDialog&>(d).setTextValue(Maintenance::ParadoxCodePage::displayName(page));
         return int(QDialog::Accepted);
     });
@@ -100,7 +101,8 @@ QString konyvSql(const QStringList& without, const QMap<QString, QString>& types
     for (const FieldInfo& f : Schema::konyvFields())
         if (!without.contains(f.name))
             defs.append(f.name + QLatin1Char(' ') + types.value(f.name, localType(f)));
-    if (keyed) defs.append(QStringLiteral("PRIMARY KEY (az)"));
+    if (keyed)
+        defs.append(QStringLiteral("PRIMARY KEY (az)"));
     return QStringLiteral("CREATE TABLE konyv (%1)").arg(defs.join(QStringLiteral(", ")));
 }
 
@@ -110,8 +112,10 @@ QStringList newerFields()
     QStringList out{QStringLiteral("szoveg")};
     bool after = false;
     for (const FieldInfo& f : Schema::konyvFields()) {
-        if (after) out.append(f.name);
-        if (f.name == QLatin1String("lista")) after = true;
+        if (after)
+            out.append(f.name);
+        if (f.name == QLatin1String("lista"))
+            after = true;
     }
     return out;
 }
@@ -172,7 +176,8 @@ void fillOldRows(bool withLista = true)
 QString scalarText(const QString& sql)
 {
     QSqlQuery q(Database::handle(C));
-    if (!q.exec(sql) || !q.next()) return QStringLiteral("<no result>");
+    if (!q.exec(sql) || !q.next())
+        return QStringLiteral("<no result>");
     return q.value(0).toString();
 }
 
@@ -187,7 +192,8 @@ QString dump(const QString& connection)
         out.append(QStringLiteral("%1|%2|%3|%4")
                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                             q.value(3).toString()));
-        if (q.value(0).toString() == QLatin1String("table")) tables.append(q.value(1).toString());
+        if (q.value(0).toString() == QLatin1String("table"))
+            tables.append(q.value(1).toString());
     }
     for (const QString& t : tables) {
         QSqlQuery rows(Database::handle(connection));
@@ -218,7 +224,8 @@ QStringList indexNames(const QString& connection, const QString& table)
 {
     QStringList out;
     for (const Engine::IndexInfo& ix : Database::indexes(connection, table))
-        if (!ix.name.isEmpty()) out.append(ix.name);
+        if (!ix.name.isEmpty())
+            out.append(ix.name);
     out.sort();
     return out;
 }
@@ -276,7 +283,8 @@ QStringList textsOf(const MessageRecorder& rec, MsgKind kind)
 {
     QStringList out;
     for (const MsgRecord& r : rec.records)
-        if (r.kind == kind) out.append(r.text);
+        if (r.kind == kind)
+            out.append(r.text);
     return out;
 }
 
@@ -333,7 +341,8 @@ class TestMaintenance : public QObject
     {
         QStringList without = newerFields();
         QMap<QString, QString> types{{"az", "AUTOINC"}, {"tartalom", "MEMO"}, {"lista", "MEMO"}};
-        if (!withLista) without.append(QStringLiteral("lista"));
+        if (!withLista)
+            without.append(QStringLiteral("lista"));
         const QString folder = makeDatabase(lookupTables() << konyvSql(without, types));
         fillOldRows(withLista);
         return folder;
@@ -555,8 +564,7 @@ void TestMaintenance::upgradeProgress()
     makeOldDatabase();
     ProgressLog log;
     MessageRecorder rec;
-    QVERIFY2(upgrade(log.progress()).done(),
-             qPrintable(rec.texts().join('\n')));
+    QVERIFY2(upgrade(log.progress()).done(), qPrintable(rec.texts().join('\n')));
     QCOMPARE(log.maxima, QList<int>{33});
     QCOMPARE(log.steps, 30);
     QCOMPARE(log.statuses, (QStringList{"Táblák létrehozása", "Mezők ellenőrzése, létrehozása"}));
@@ -792,7 +800,8 @@ void TestMaintenance::impossibleChangeChangesNothing()
         change.ChangeFieldType(field, FieldType(newType));
         QFAIL("no error");
     } catch (const DbError& e) {
-        if (!message.isEmpty()) QCOMPARE(e.message(), message);
+        if (!message.isEmpty())
+            QCOMPARE(e.message(), message);
         QVERIFY(!e.message().isEmpty());
     }
     QCOMPARE(dump(C), before);
@@ -846,9 +855,11 @@ void TestMaintenance::rebuild()
         QVERIFY(text.size() > QString("Ismeretlen hiba: konyv.DB\r\n").size());
     }
     QCOMPARE(indexNames(C, "konyv"), konyvIndexes);
-    if (!konyvIndexes.isEmpty()) QCOMPARE(Database::primaryKey(C, "konyv"), QStringList{"az"});
+    if (!konyvIndexes.isEmpty())
+        QCOMPARE(Database::primaryKey(C, "konyv"), QStringList{"az"});
     for (const QString& t : Schema::rebuildOrder()) {
-        if (t == QLatin1String("konyv")) continue;
+        if (t == QLatin1String("konyv"))
+            continue;
         QCOMPARE(indexNames(C, t), schemaIndexNames(t));
         QCOMPARE(Database::primaryKey(C, t), Schema::table(t)->primaryKey);
     }
@@ -911,7 +922,8 @@ void TestMaintenance::rebuildStoppedInsideATableKeepsItsOldIndexes()
     exec("CREATE INDEX kiado__idx_regi ON kiado (tip)");
     const QString old = indexText(C, table);
     Maintenance::setRebuildIndexHook([&](const QString& t, const QString& index) {
-        if (t == table && index == failAfter) throw DbError(QStringLiteral("megszakítva"));
+        if (t == table && index == failAfter)
+            throw DbError(QStringLiteral("megszakítva"));
     });
     const Maintenance::RebuildResult result = Maintenance::RebuildIndexes(C, folder, {});
     Maintenance::setRebuildIndexHook({});
@@ -922,7 +934,8 @@ void TestMaintenance::rebuildStoppedInsideATableKeepsItsOldIndexes()
     QVERIFY(text.contains("a(z) " + table + ".DB tábla a korábbi indexeit tartotta meg"));
     QCOMPARE(indexText(C, table), old);
     for (const QString& t : Schema::rebuildOrder()) {
-        if (t == table) continue;
+        if (t == table)
+            continue;
         QCOMPARE(indexNames(C, t), schemaIndexNames(t));
     }
 }
@@ -1110,8 +1123,8 @@ void TestMaintenance::importBadInput()
              kind == "nomemo" ? QStringList({"CUSTOMER.DB", "ORDERS.DB"}) : QStringList{"ORDERS.DB"});
     QCOMPARE(result.notImported, kind == "nomemo" ? QStringList() : QStringList{"CUSTOMER.DB"});
     QCOMPARE(result.incomplete, kind == "nomemo" ? QStringList{"CUSTOMER.DB"} : QStringList());
-    QCOMPARE(int(result.outcome),
-             int(keep ? Maintenance::ImportResult::Outcome::Done : Maintenance::ImportResult::Outcome::NotKept));
+    QCOMPARE(int(result.outcome), int(keep ? Maintenance::ImportResult::Outcome::Done
+                                           : Maintenance::ImportResult::Outcome::NotKept));
     TellImportEnding(result, nullptr);
     QCOMPARE(rec.records.size(), keep ? 2 : 3);
     QCOMPARE(result.done(), keep);
@@ -1132,7 +1145,8 @@ void TestMaintenance::importBadInput()
         Database::open(C, folder);
         QCOMPARE(scalarText("SELECT count(*) FROM orders"), QStringLiteral("224"));
         QCOMPARE(Database::hasTable(C, "customer"), kind == "nomemo");
-        if (kind == "nomemo") QCOMPARE(scalarText("SELECT count(*) FROM customer"), QStringLiteral("20"));
+        if (kind == "nomemo")
+            QCOMPARE(scalarText("SELECT count(*) FROM customer"), QStringLiteral("20"));
     }
 }
 
@@ -1198,11 +1212,13 @@ void TestMaintenance::windowLayout()
         for (int x = 0; x < picture.width(); ++x)
             if (qAlpha(picture.pixel(x, y)) > 128)
                 drawn |= QRect(x, y, 1, 1);
-    QVERIFY2(drawn.width() >= 48 && drawn.height() >= 48, qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
+    QVERIFY2(drawn.width() >= 48 && drawn.height() >= 48,
+             qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
     // The fonts the window names are the ones on screen.
     RegisterLayoutFonts();
     QCOMPARE(QFontInfo(w.font()).family(), QStringLiteral("Tahoma"));
-    QCOMPARE(QFontInfo(w.findChild<QPlainTextEdit*>("Memo1")->font()).family(), QStringLiteral("Liberation Mono"));
+    QCOMPARE(QFontInfo(w.findChild<QPlainTextEdit*>("Memo1")->font()).family(),
+             QStringLiteral("Liberation Mono"));
     auto* edit = w.findChild<QLineEdit*>("Edit1");
     QVERIFY(edit);
     QTRY_VERIFY(edit->hasFocus());
@@ -1335,7 +1351,8 @@ void TestMaintenance::windowForeignFileLeftByteForByte()
     QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(rec.records.size(), 1);
     QCOMPARE(rec.records[0].kind, MsgKind::Error);
-    QVERIFY2(rec.records[0].text.startsWith("A fájl nem Lerovani adatbázis"), qPrintable(rec.records[0].text));
+    QVERIFY2(rec.records[0].text.startsWith("A fájl nem Lerovani adatbázis"),
+             qPrintable(rec.records[0].text));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"lerovani.sqlite"});
@@ -1478,8 +1495,10 @@ void TestMaintenance::windowUpgradeEndingsAreTold()
         exec(QStringLiteral("UPDATE konyv SET tartalom = :t WHERE az = 2"), {{":t", QString(300, 'x')}});
     Database::close(C);
     Engine::FolderUse other;
-    if (setup == "catalogue") QVERIFY(other.acquire(folder));
-    if (setup == "maintenance") QVERIFY(other.acquire(folder, Engine::FolderUse::Role::Maintenance));
+    if (setup == "catalogue")
+        QVERIFY(other.acquire(folder));
+    if (setup == "maintenance")
+        QVERIFY(other.acquire(folder, Engine::FolderUse::Role::Maintenance));
 
     Tfrm_Upd_Main w;
     w.show();
@@ -1517,7 +1536,8 @@ void TestMaintenance::upgradeCreatesMissingTables()
         QSKIP("tests/paradox is not part of this build");
 #else
         folder = newFolder();
-        for (const QFileInfo& fi : QDir(TestData(QStringLiteral("paradox/data/oldcatalog"))).entryInfoList(QDir::Files))
+        for (const QFileInfo& fi :
+             QDir(TestData(QStringLiteral("paradox/data/oldcatalog"))).entryInfoList(QDir::Files))
             QVERIFY(copyFile(fi.absoluteFilePath(), folder));
         MessageRecorder quiet;
         const Maintenance::ImportResult imported = importFolder(folder);
@@ -1633,18 +1653,22 @@ void TestMaintenance::windowOldCatalogFixture()
 #else
     QFETCH(bool, cut);
     const QString folder = newFolder();
-    for (const QFileInfo& fi : QDir(TestData(QStringLiteral("paradox/data/oldcatalog"))).entryInfoList(QDir::Files))
+    for (const QFileInfo& fi :
+         QDir(TestData(QStringLiteral("paradox/data/oldcatalog"))).entryInfoList(QDir::Files))
         QVERIFY(copyFile(fi.absoluteFilePath(), folder));
     const auto sums = checksums(folder);
     OldCatalog::Table konyv;
     OldCatalog::Table kiado;
     for (const OldCatalog::Table& t : OldCatalog::tables()) {
-        if (t.fileName == QLatin1String("konyv.DB")) konyv = t;
-        if (t.fileName == QLatin1String("kiado.DB")) kiado = t;
+        if (t.fileName == QLatin1String("konyv.DB"))
+            konyv = t;
+        if (t.fileName == QLatin1String("kiado.DB"))
+            kiado = t;
     }
     auto col = [&](const OldCatalog::Table& t, const char* name) {
         for (int i = 0; i < t.fields.size(); ++i)
-            if (t.fields[i].name == QLatin1String(name)) return i;
+            if (t.fields[i].name == QLatin1String(name))
+                return i;
         return -1;
     };
     int longMemos = 0;

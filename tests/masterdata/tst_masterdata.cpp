@@ -84,7 +84,8 @@ QVariant choose(TorzsKind kind, const QVariant& start, int tip, const QString& c
     switch (kind) {
     case TorzsKind::Szerzo: {
         const QString n = ChooseSzerzo(start.toInt(), tip, caption);
-        if (!n.isEmpty()) name = n;
+        if (!n.isEmpty())
+            name = n;
         return n;
     }
     case TorzsKind::Kiado:
@@ -321,7 +322,8 @@ void TestMasterData::sharedLayout()
     // Two rows of group 3 and, for the lists with groups, one of group 4 that must stay out of sight.
     const QVariant bravo = addRow(kind, QStringLiteral("Bravó"), 3, QStringLiteral("B1"));
     addRow(kind, QStringLiteral("Alfa"), 3, QStringLiteral("A1"));
-    if (m.partitioned) addRow(kind, QStringLiteral("Más csoport"), 4);
+    if (m.partitioned)
+        addRow(kind, QStringLiteral("Más csoport"), 4);
 
     bool ran = false;
     whenShown(className.mid(1), [&](QDialog* dlg) {
@@ -607,7 +609,8 @@ void TestMasterData::multiLineEntry()
             QVERIFY(memo);
             const QStringList lines{"Zene", "Alma", "", "Körte", "Banán", "Csiga"};
             for (int i = 0; i < lines.size(); ++i) {
-                if (i > 0) QTest::keyClick(memo, Qt::Key_Return);
+                if (i > 0)
+                    QTest::keyClick(memo, Qt::Key_Return);
                 typeText(memo, lines[i]);
             }
             QVERIFY(entry->isVisible()); // Enter made new lines, it did not close the window
@@ -731,7 +734,8 @@ void TestMasterData::lockedSaveKeepsLines()
             auto* memo = entry->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
             const QStringList lines = typed.split(QLatin1Char('\n'));
             for (int i = 0; i < lines.size(); ++i) {
-                if (i > 0) QTest::keyClick(memo, Qt::Key_Return);
+                if (i > 0)
+                    QTest::keyClick(memo, Qt::Key_Return);
                 typeText(memo, lines[i]);
             }
             auto* ok = entry->findChild<QPushButton*>(QStringLiteral("btnOK"));
@@ -793,7 +797,8 @@ void TestMasterData::emptyList()
 {
     QFETCH(TorzsKind, kind);
     const TorzsMember& m = TorzsMemberOf(kind);
-    if (m.partitioned) addRow(kind, QStringLiteral("Más csoport"), 7);
+    if (m.partitioned)
+        addRow(kind, QStringLiteral("Más csoport"), 7);
 
     MessageRecorder rec;
     bool editorShown = false;
@@ -816,7 +821,8 @@ void TestMasterData::emptyList()
         QCOMPARE(key.toInt(), 0);
     else
         QCOMPARE(key.toString(), QString());
-    if (kind != TorzsKind::Szerzo) QCOMPARE(name, QString());
+    if (kind != TorzsKind::Szerzo)
+        QCOMPARE(name, QString());
     QVERIFY(!editorShown);
     QCOMPARE(rec.records.size(), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m.table)), m.isSzakjel() ? 0 : 1);
@@ -925,7 +931,8 @@ void TestMasterData::editorRefusedPost()
     QVERIFY2(msg.startsWith(QStringLiteral("Hiányos, vagy hibás adatmegadás\n")), qPrintable(msg));
     const QString detail = msg.section(QLatin1Char('\n'), 1);
     QVERIFY(!detail.isEmpty());
-    if (!reason.isEmpty()) QCOMPARE(detail, reason);
+    if (!reason.isEmpty())
+        QCOMPARE(detail, reason);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM szakjel")), 2);
 }
 

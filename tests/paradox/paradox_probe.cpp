@@ -5,8 +5,8 @@
 
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "maintenance/paradoximport.h"
 #include "maintenance/paradox/paradoxreader.h"
+#include "maintenance/paradoximport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,14 +24,18 @@ int main(int argc, char* argv[])
     QString error;
     const auto table = Maintenance::ParadoxReader::read(args[1], {}, &error);
     if (!table) {
-        if (error.isEmpty()) return 3; // refused without saying why
+        if (error.isEmpty())
+            return 3; // refused without saying why
         std::printf("%s\n", qPrintable(error));
         return 2;
     }
-    if (table->rows.size() != table->recordCount) return 4;
+    if (table->rows.size() != table->recordCount)
+        return 4;
     for (const QVector<QVariant>& row : table->rows)
-        if (row.size() != table->fields.size()) return 4;
-    if (!QDir().mkpath(args[2])) return 5;
+        if (row.size() != table->fields.size())
+            return 4;
+    if (!QDir().mkpath(args[2]))
+        return 5;
     try {
         Engine::Database::open(QStringLiteral("probe"), args[2], Engine::Database::OpenMode::CreateIfMissing);
     } catch (const Engine::DbError& e) {
@@ -42,7 +46,8 @@ int main(int argc, char* argv[])
     const bool imported = Maintenance::ImportParadoxTable(QStringLiteral("probe"), *table, &error, &report);
     Engine::Database::close(QStringLiteral("probe"));
     if (!imported) {
-        if (error.isEmpty()) return 3;
+        if (error.isEmpty())
+            return 3;
         std::printf("%s\n", qPrintable(error));
         return 2;
     }

@@ -12,7 +12,8 @@ namespace {
 
 QByteArray withBytes(QByteArray data, qsizetype at, const QByteArray& bytes)
 {
-    if (at < 0 || at >= data.size()) return QByteArray();
+    if (at < 0 || at >= data.size())
+        return QByteArray();
     data.replace(at, qMin(bytes.size(), data.size() - at), bytes.left(data.size() - at));
     return data;
 }
@@ -43,10 +44,12 @@ QList<Mutation> mutations(const QByteArray& db, const QByteArray& mb, int random
 {
     QList<Mutation> out;
     const auto add = [&](const QString& name, const QByteArray& d, const QByteArray& m) {
-        if (!d.isNull()) out.append({name, d, m});
+        if (!d.isNull())
+            out.append({name, d, m});
     };
     const auto addDb = [&](const QString& name, const QByteArray& d) { add(name, d, mb); };
-    if (db.size() < 0x58) return out;
+    if (db.size() < 0x58)
+        return out;
     const int headerSize = qFromLittleEndian<quint16>(db.constData() + 2);
     const int blockSize = static_cast<unsigned char>(db[5]) * 1024;
 
@@ -78,11 +81,13 @@ QList<Mutation> mutations(const QByteArray& db, const QByteArray& mb, int random
     for (const qsizetype cut : {qsizetype(0), qsizetype(1), qsizetype(6), qsizetype(0x25), qsizetype(0x58),
                                 qsizetype(headerSize - 1), qsizetype(headerSize), qsizetype(headerSize + 6),
                                 qsizetype(headerSize + blockSize / 2), db.size() - 1})
-        if (cut >= 0 && cut < db.size()) addDb(QStringLiteral("csonka: %1 bájt").arg(cut), db.left(cut));
+        if (cut >= 0 && cut < db.size())
+            addDb(QStringLiteral("csonka: %1 bájt").arg(cut), db.left(cut));
     // Block headers: next block, previous block, size of the data in it.
     for (int block = 0; block < 3 && blockSize > 0; ++block) {
         const qsizetype at = headerSize + qsizetype(block) * blockSize;
-        if (at + 6 > db.size()) break;
+        if (at + 6 > db.size())
+            break;
         for (const int part : {0, 2, 4})
             for (const quint16 v :
                  {quint16(0), quint16(0xFFFF), quint16(0x7FFF), quint16(0x8000), quint16(1)})

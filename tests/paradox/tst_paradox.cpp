@@ -1,13 +1,13 @@
 #include "engine/database.h"
-#include "tests/support/messagerecorder.h"
-#include "tests/support/testhome.h"
-#include "tests/paradox/oldcatalog.h"
 #include "maintenance/paradox/paradoxcodepage.h"
-#include "maintenance/paradoximport.h"
-#include "tests/paradox/paradoxmutation.h"
 #include "maintenance/paradox/paradoxreader.h"
 #include "maintenance/paradox/paradoxwriter.h"
+#include "maintenance/paradoximport.h"
 #include "maintenance/updmain.h"
+#include "tests/paradox/oldcatalog.h"
+#include "tests/paradox/paradoxmutation.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/testhome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,7 +37,8 @@ QString fixture(const QString& relative)
 QByteArray contents(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
     return f.readAll();
 }
 
@@ -53,7 +54,8 @@ std::optional<ParadoxTable> readTable(const QString& path, int codePage = 0, QSt
     options.codePageOverride = codePage;
     QString message;
     auto table = ParadoxReader::read(path, options, &message);
-    if (error) *error = message;
+    if (error)
+        *error = message;
     return table;
 }
 
@@ -86,7 +88,8 @@ int countBlocksOfType(const QByteArray& mb, int type)
 {
     int n = 0;
     for (qsizetype at = 4096; at < mb.size(); at += 4096) {
-        if (static_cast<unsigned char>(mb[at]) == type) ++n;
+        if (static_cast<unsigned char>(mb[at]) == type)
+            ++n;
     }
     return n;
 }
@@ -677,7 +680,8 @@ void TestParadox::missingMbKeepsPrefixes()
             QCOMPARE(prefix, whole);
         }
         for (int f = 0; f < full->fields.size(); ++f) {
-            if (f != comments) QCOMPARE(cut->rows[r][f], full->rows[r][f]);
+            if (f != comments)
+                QCOMPARE(cut->rows[r][f], full->rows[r][f]);
         }
     }
     QVERIFY(shortened > 0);
@@ -981,7 +985,8 @@ void TestParadox::oldCatalogRoundTrip()
     QString error;
     QVERIFY2(OldCatalog::write(dir.path(), &error), qPrintable(error));
     compareWithOldCatalog(dir.path());
-    if (QTest::currentTestFailed()) return;
+    if (QTest::currentTestFailed())
+        return;
 
     // The old layout the upgrade works from: az an autoincrement, the memos, no later fields.
     const auto konyv = readTable(dir.filePath(QStringLiteral("konyv.DB")));
@@ -1042,16 +1047,19 @@ void TestParadox::damagedFilesNeverCrash()
     const auto attempt = [&](const QByteArray& dbData, const QByteArray& mbData) {
         if (!store(db, dbData) || (!mbData.isNull() && !store(mb, mbData)))
             return QStringLiteral("cannot write the damaged copy");
-        if (mbData.isNull()) QFile::remove(mb);
+        if (mbData.isNull())
+            QFile::remove(mb);
         ++runs;
         QString message;
         const auto table = ParadoxReader::read(db, ParadoxReader::ReadOptions(), &message);
-        if (!table) return message.isEmpty() ? QStringLiteral("no table and no message") : QString();
+        if (!table)
+            return message.isEmpty() ? QStringLiteral("no table and no message") : QString();
         ++tables;
         if (table->rows.size() != table->recordCount)
             return QStringLiteral("row count differs from recordCount");
         for (const QVector<QVariant>& row : table->rows) {
-            if (row.size() != table->fields.size()) return QStringLiteral("row of the wrong width");
+            if (row.size() != table->fields.size())
+                return QStringLiteral("row of the wrong width");
         }
         return QString();
     };
@@ -1081,7 +1089,8 @@ void TestParadox::damagedFilesNeverCrash()
                 const char values[] = {'\0', char(0xFF), char(0x80), char(0x7F), char(random.bounded(256))};
                 target[at] = values[random.bounded(5)];
             }
-            if (inMb && random.bounded(4) == 0) m.truncate(random.bounded(int(m.size())));
+            if (inMb && random.bounded(4) == 0)
+                m.truncate(random.bounded(int(m.size())));
             const QString problem = attempt(d, m);
             QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(source.db, problem)));
         }
@@ -1156,7 +1165,8 @@ void TestParadox::damagedHeaderEndsInTime()
     QVERIFY2(result.outcome == ParadoxMutation::Outcome::Refused ||
                  (!refused && result.outcome == ParadoxMutation::Outcome::Read),
              qPrintable(ParadoxMutation::outcomeName(result.outcome) + QLatin1String(": ") + result.output));
-    if (refused) QVERIFY2(result.output.contains(QLatin1String("X.DB")), qPrintable(result.output));
+    if (refused)
+        QVERIFY2(result.output.contains(QLatin1String("X.DB")), qPrintable(result.output));
 }
 
 // A fixed sample of the mutation run that bench/paradox does in full.
@@ -1207,7 +1217,8 @@ bool copyInto(const QString& file, const QString& folder, const QString& as = QS
 QVariant scalar(const QString& sql)
 {
     QSqlQuery q(Engine::Database::handle(ImportCheck));
-    if (!q.exec(sql) || !q.next()) return QStringLiteral("<%1>").arg(sql);
+    if (!q.exec(sql) || !q.next())
+        return QStringLiteral("<%1>").arg(sql);
     return q.value(0);
 }
 
@@ -1223,14 +1234,16 @@ QStringList textsOfKind(const MessageRecorder& rec, MsgKind kind)
 {
     QStringList out;
     for (const MsgRecord& r : rec.records)
-        if (r.kind == kind) out.append(r.text);
+        if (r.kind == kind)
+            out.append(r.text);
     return out;
 }
 
 const MsgRecord* firstOfKind(const MessageRecorder& rec, MsgKind kind)
 {
     for (const MsgRecord& r : rec.records)
-        if (r.kind == kind) return &r;
+        if (r.kind == kind)
+            return &r;
     return nullptr;
 }
 
@@ -1509,7 +1522,8 @@ void TestParadox::restoredTableOfferedAgain()
     QVERIFY2(rec.texts().contains(QStringLiteral("Verzióváltás kész")), qPrintable(rec.texts().join('\n')));
     int expected = 0;
     for (const OldCatalog::Table& t : OldCatalog::tables())
-        if (t.fileName == QLatin1String("konyv.DB")) expected = int(t.rows.size());
+        if (t.fileName == QLatin1String("konyv.DB"))
+            expected = int(t.rows.size());
     Engine::Database::open(ImportCheck, folder);
     QVERIFY(expected > 0);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM konyv")).toInt(), expected);

@@ -1,14 +1,14 @@
+#include "catalog/reports/detailedlist.h"
+#include "catalog/reports/gridreport.h"
+#include "catalog/reports/reportmodel.h"
+#include "catalog/reports/reportview.h"
+#include "catalog/ui/dbgrid.h"
 #include "common/appinit.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "catalog/ui/dbgrid.h"
-#include "catalog/reports/detailedlist.h"
-#include "catalog/reports/gridreport.h"
-#include "tests/support/messagerecorder.h"
-#include "catalog/reports/reportmodel.h"
-#include "catalog/reports/reportview.h"
-#include "schema/schema.h"
 #include "engine/table.h"
+#include "schema/schema.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -54,7 +54,8 @@ ReportDef smallReport(double summaryHeight)
 const Placed* findText(const Page& page, const QString& prefix)
 {
     for (const Placed& p : page.items)
-        if (p.type != Placed::Type::Line && p.text.startsWith(prefix)) return &p;
+        if (p.type != Placed::Type::Line && p.text.startsWith(prefix))
+            return &p;
     return nullptr;
 }
 
@@ -62,7 +63,8 @@ QStringList texts(const Page& page)
 {
     QStringList out;
     for (const Placed& p : page.items)
-        if (p.type != Placed::Type::Line) out.append(p.text);
+        if (p.type != Placed::Type::Line)
+            out.append(p.text);
     return out;
 }
 
@@ -70,7 +72,8 @@ QString pdfText(const QString& path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000)) return QString();
+    if (!p.waitForFinished(30000))
+        return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -145,7 +148,8 @@ struct PreviewCatcher
             auto& p = static_cast<Tfrm_Preview&>(d);
             pages = p.pages();
             ++shown;
-            if (f) f(p);
+            if (f)
+                f(p);
             return int(QDialog::Rejected);
         });
     }
@@ -239,7 +243,8 @@ void tst_Reports::pageBreaks()
         // Details follow each other below the header and never reach into the footer.
         double y = 100;
         for (const Placed& it : p.items) {
-            if (it.rect.left() != 10) continue;
+            if (it.rect.left() != 10)
+                continue;
             ++n;
             QCOMPARE(it.text, QString::number(n));
             QCOMPARE(it.rect.top(), y + 5);
@@ -368,7 +373,8 @@ void tst_Reports::gridLayout()
         QCOMPARE(count->rect.top(), 63 + 39 + 3.0);
         const Placed* value = nullptr;
         for (const Placed& it : p.items)
-            if (it.rect.top() == 63 + 39 + 3.0 && it.align == Qt::AlignRight) value = &it;
+            if (it.rect.top() == 63 + 39 + 3.0 && it.align == Qt::AlignRight)
+                value = &it;
         QVERIFY(value);
         QCOMPARE(value->rect, sumRect.translated(0, 63 + 39));
         QCOMPARE(value->text, sumText);
@@ -424,10 +430,12 @@ void tst_Reports::detailBlocks()
             const Pair& pair = k.rows[r][i];
             const Placed* cap = nullptr;
             for (const Placed& it : p.items)
-                if (it.text == pair.caption && it.rect.top() == top + RowTop + RowStep * r) cap = &it;
+                if (it.text == pair.caption && it.rect.top() == top + RowTop + RowStep * r)
+                    cap = &it;
             QVERIFY2(cap, qPrintable(pair.caption));
             QVERIFY(cap->font.italic);
-            if (i == 0) QCOMPARE(cap->rect.left(), 0.0);
+            if (i == 0)
+                QCOMPARE(cap->rect.left(), 0.0);
             QVERIFY(cap->rect.left() >= right);
             const Placed* val = nullptr;
             for (const Placed& it : p.items)
@@ -441,7 +449,8 @@ void tst_Reports::detailBlocks()
             QVERIFY(val->rect.width() >= 20);
             right = val->rect.right();
             // Rows beside the box stay out of it; the block holds every row.
-            if (r >= k.boxFirstRow) QVERIFY2(right <= box->rect.left(), qPrintable(pair.field));
+            if (r >= k.boxFirstRow)
+                QVERIFY2(right <= box->rect.left(), qPrintable(pair.field));
             QVERIFY(right <= PrintWidth);
             QVERIFY(val->rect.bottom() <= top + k.blockHeight);
         }
@@ -461,7 +470,8 @@ void tst_Reports::blocksNeverSplit()
     const double footerTop = PrintHeight - 40;
     for (const Page& p : pages)
         for (const Placed& it : p.items)
-            if (it.rect.top() < footerTop) QVERIFY(it.rect.bottom() <= footerTop);
+            if (it.rect.top() < footerTop)
+                QVERIFY(it.rect.bottom() <= footerTop);
     QCOMPARE(findText(pages[2], QStringLiteral("sorok száma: "))->text, QStringLiteral("sorok száma: 11"));
 }
 
@@ -563,8 +573,10 @@ void tst_Reports::longContentCutAtBlock()
     const QStringList lines = text.split(QLatin1Char('\n'));
     int second = -1, last = -1;
     for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].contains(QStringLiteral("Második")) && second < 0) second = i;
-        if (lines[i].contains(QRegularExpression(QStringLiteral("sor\\d\\d")))) last = i;
+        if (lines[i].contains(QStringLiteral("Második")) && second < 0)
+            second = i;
+        if (lines[i].contains(QRegularExpression(QStringLiteral("sor\\d\\d"))))
+            last = i;
     }
     QVERIFY(second > 0);
     QVERIFY(last < second - 1);
@@ -605,12 +617,14 @@ void tst_Reports::detailedListPdf()
     QVERIFY(files.calls[0].save);
 
     const QString text = pdfText(pdf);
-    if (qEnvironmentVariableIsSet("REPORTS_DUMP")) qWarning().noquote() << text;
+    if (qEnvironmentVariableIsSet("REPORTS_DUMP"))
+        qWarning().noquote() << text;
     QVERIFY2(!text.isEmpty(), "pdftotext");
     const QStringList lines = text.split(QLatin1Char('\n'));
     const auto lineWith = [&](const QString& s) {
         for (const QString& l : lines)
-            if (l.contains(s)) return l;
+            if (l.contains(s))
+                return l;
         return QString();
     };
     QVERIFY(lineWith(QStringLiteral("Könyvek listája (részletes)"))
@@ -647,7 +661,8 @@ void tst_Reports::detailedListPdf()
     const auto words = pdfWords(pdf);
     const auto find = [&](const QString& w) {
         for (const auto& x : words)
-            if (x.first == w) return x.second;
+            if (x.first == w)
+                return x.second;
         return QRectF();
     };
     const double margin = 72 / 2.54;
@@ -810,7 +825,8 @@ void tst_Reports::dataSheetRestoresView()
     QString filterWhileShown;
     PreviewCatcher catcher([&](Tfrm_Preview&) {
         filterWhileShown = cat.tbl.filter();
-        if (failInPreview) throw Engine::DbError(QStringLiteral("Az adatbázis nem olvasható."));
+        if (failInPreview)
+            throw Engine::DbError(QStringLiteral("Az adatbázis nem olvasható."));
     });
     ShowDetailedList(nullptr, &cat.tbl, 2, QStringLiteral("Sorrend: program"), true);
     QCOMPARE(catcher.shown, 1);

@@ -26,14 +26,16 @@ QString pdfText(const QString& path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000)) return QString();
+    if (!p.waitForFinished(30000))
+        return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QString lineWith(const QString& text, const QString& s)
 {
     for (const QString& l : text.split(QLatin1Char('\n')))
-        if (l.contains(s)) return l;
+        if (l.contains(s))
+            return l;
     return QString();
 }
 
@@ -52,8 +54,10 @@ struct Catalogue
         QVariantMap v = values;
         v.insert(QStringLiteral("az"), az);
         v.insert(QStringLiteral("tipus"), tipus);
-        if (!v.contains(QStringLiteral("sorszam"))) v.insert(QStringLiteral("sorszam"), az);
-        if (!v.contains(QStringLiteral("polcon"))) v.insert(QStringLiteral("polcon"), true);
+        if (!v.contains(QStringLiteral("sorszam")))
+            v.insert(QStringLiteral("sorszam"), az);
+        if (!v.contains(QStringLiteral("polcon")))
+            v.insert(QStringLiteral("polcon"), true);
         const QStringList keys = v.keys();
         QStringList params;
         for (const QString& k : keys)
@@ -147,7 +151,8 @@ QStringList groupedOrder(const QList<Page>& pages)
     for (const Page& p : pages) {
         double lastDetail = -1;
         for (const Placed& it : p.items) {
-            if (it.type != Placed::Type::Text) continue;
+            if (it.type != Placed::Type::Text)
+                continue;
             if (it.font == font("Tahoma", 10, true)) {
                 out.append(QLatin1Char('[') + it.text + QLatin1Char(']'));
             } else if (it.rect.left() == 232 && it.rect.top() > 63 && it.rect.top() < PrintHeight - 40) {
@@ -410,7 +415,8 @@ void tst_Reports2::groupedFooters()
         const bool vinyl = kind == 5;
         QCOMPARE(texts.contains(QStringLiteral("Vemla Lerovani")), !vinyl);
         QCOMPARE(texts.contains(QStringLiteral("Lerovani")), vinyl);
-        if (!vinyl) QVERIFY(texts.contains(groupedKind(kind).code));
+        if (!vinyl)
+            QVERIFY(texts.contains(groupedKind(kind).code));
         QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^qr"))).isEmpty(), vinyl);
         QCOMPARE(texts.contains(QStringLiteral("sorok száma: 0")), true);
         QVERIFY(texts.contains(groupedKind(kind).title));
@@ -596,7 +602,8 @@ void tst_Reports2::itemStatistics()
     ShowItemStatistics();
     QCOMPARE(catcher.shown, 1);
     const QString text = pdfText(pdf);
-    if (qEnvironmentVariableIsSet("REPORTS_DUMP")) qWarning().noquote() << text;
+    if (qEnvironmentVariableIsSet("REPORTS_DUMP"))
+        qWarning().noquote() << text;
     QVERIFY(text.contains(QStringLiteral("Tételek statisztika")));
     const QString headings = lineWith(text, QStringLiteral("tételszám"));
     QVERIFY(headings.contains(QRegularExpression(QStringLiteral("típus\\s+tételszám\\s+össz érték"))));
@@ -617,7 +624,8 @@ void tst_Reports2::itemStatistics()
     QVERIFY(text.contains(QStringLiteral("Tételek száma típusonként")));
     QList<double> bars;
     for (const Placed& p : catcher.pages.last().items)
-        if (p.type == Placed::Type::Line && p.rect.height() == 10) bars.append(p.rect.width());
+        if (p.type == Placed::Type::Line && p.rect.height() == 10)
+            bars.append(p.rect.width());
     QCOMPARE(bars, (QList<double>{ChartBarMax, ChartBarMax / 3, ChartBarMax / 3}));
 }
 
@@ -646,7 +654,8 @@ void tst_Reports2::loans()
     ShowLoans();
     QCOMPARE(catcher.shown, 1);
     const QString text = pdfText(pdf);
-    if (qEnvironmentVariableIsSet("REPORTS_DUMP")) qWarning().noquote() << text;
+    if (qEnvironmentVariableIsSet("REPORTS_DUMP"))
+        qWarning().noquote() << text;
     QVERIFY(text.contains(QStringLiteral("Kölcsönadott tételek")));
     QVERIFY(!text.contains(QStringLiteral("Visszahozott")));
     QVERIFY(!text.contains(QStringLiteral("Polcon")));

@@ -30,9 +30,11 @@ int main(int argc, char** argv)
         Schema::openCatalogue(c, folder);
         for (int i = 0; i < items; ++i) {
             Engine::Database::begin(c);
-            Engine::Database::exec(c, QStringLiteral("INSERT INTO konyv (az, tipus, cim) SELECT IFNULL(MAX(az), 0) + 1, "
-                                                     "1, :c FROM konyv"),
-                                   {{QStringLiteral(":c"), QStringLiteral("%1 #%2").arg(app.applicationPid()).arg(i)}});
+            Engine::Database::exec(
+                c,
+                QStringLiteral("INSERT INTO konyv (az, tipus, cim) SELECT IFNULL(MAX(az), 0) + 1, "
+                               "1, :c FROM konyv"),
+                {{QStringLiteral(":c"), QStringLiteral("%1 #%2").arg(app.applicationPid()).arg(i)}});
             Engine::Database::commit(c);
         }
         Engine::Database::close(c);

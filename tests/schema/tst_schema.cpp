@@ -1,7 +1,7 @@
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "schema/schema.h"
 #include "engine/table.h"
+#include "schema/schema.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,8 +105,9 @@ private slots:
         // Paths differing in letter case are two attachments.
         Database::exec(c, QStringLiteral("INSERT INTO megj (konyv, doknev) VALUES (1, '/a/Kep.jpg')"));
         Database::exec(c, QStringLiteral("INSERT INTO megj (konyv, doknev) VALUES (1, '/a/kep.jpg')"));
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 Database::exec(c, QStringLiteral("INSERT INTO megj (konyv, doknev) VALUES (1, '/a/kep.jpg')")));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            Database::exec(c, QStringLiteral("INSERT INTO megj (konyv, doknev) VALUES (1, '/a/kep.jpg')")));
         t.close();
         Database::close(c);
 

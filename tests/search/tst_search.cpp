@@ -1,18 +1,18 @@
-#include "catalog/ui/beall.h"
-#include "tests/support/testhome.h"
-#include "engine/collation.h"
-#include "engine/database.h"
-#include "catalog/ui/dbgrid.h"
-#include "common/folders.h"
-#include "common/formpos.h"
-#include "catalog/ui/formutil.h"
 #include "catalog/search/keres.h"
 #include "catalog/search/lista.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/dbgrid.h"
+#include "catalog/ui/formutil.h"
+#include "common/folders.h"
+#include "common/formpos.h"
+#include "common/settingsfile.h"
+#include "engine/collation.h"
+#include "engine/database.h"
+#include "engine/table.h"
+#include "schema/schema.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
-#include "engine/table.h"
+#include "tests/support/testhome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,7 +74,8 @@ AzList gridHits(DBGrid* grid)
 {
     AzList out;
     Engine::Table* t = grid->table();
-    if (!t->isActive()) return out;
+    if (!t->isActive())
+        return out;
     const int azIdx = t->fieldIndex(QStringLiteral("az"));
     for (int r = 0; r < grid->model()->rowCount(); ++r)
         out.append(t->valueAt(r, azIdx).toInt());
@@ -98,7 +99,8 @@ void clickHeader(QHeaderView* h, int section)
 bool isHungarianOrdered(const QStringList& texts)
 {
     for (int i = 1; i < texts.size(); ++i)
-        if (Engine::compareHungarian(texts[i - 1], texts[i]) > 0) return false;
+        if (Engine::compareHungarian(texts[i - 1], texts[i]) > 0)
+            return false;
     return true;
 }
 
@@ -339,7 +341,8 @@ void TestSearch::searchEveryLetter()
     Engine::Database::begin(CatalogConnection());
     for (char32_t cp = 0x20; cp <= 0x52F; ++cp) {
         const QString c = QString::fromUcs4(&cp, 1);
-        if (!c.at(0).isLetter() && cp > 0x7F) continue;
+        if (!c.at(0).isLetter() && cp > 0x7F)
+            continue;
         ++az;
         addItem(
             az, 1,

@@ -1,15 +1,15 @@
-#include "catalog/ui/beall.h"
-#include "tests/support/testhome.h"
-#include "engine/database.h"
-#include "common/folders.h"
-#include "tests/support/messagerecorder.h"
-#include "tests/support/modalwatch.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
 #include "catalog/search/sqlmodels.h"
 #include "catalog/search/sqlwindow.h"
-#include "engine/table.h"
+#include "catalog/ui/beall.h"
+#include "common/folders.h"
+#include "common/settingsfile.h"
 #include "common/textutil.h"
+#include "engine/database.h"
+#include "engine/table.h"
+#include "schema/schema.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -235,7 +235,8 @@ void TestSqlWindow::modes()
         barVisible = w->ProgressBar1->isVisible();
     };
     w->Memo1->setText(text);
-    if (selectFirstLine) w->Memo1->setSelection(0, 0, 0, w->Memo1->text(0).trimmed().size());
+    if (selectFirstLine)
+        w->Memo1->setSelection(0, 0, 0, w->Memo1->text(0).trimmed().size());
     w->aFuttat->trigger();
     recorder.reset();
 

@@ -1,13 +1,13 @@
-#include "common/appinit.h"
-#include "catalog/ui/beall.h"
-#include "common/folders.h"
+#include "catalog/main/mainwindow.h"
 #include "catalog/settings/infocommands.h"
 #include "catalog/settings/infowindows.h"
-#include "catalog/main/mainwindow.h"
+#include "catalog/ui/beall.h"
+#include "common/appinit.h"
+#include "common/folders.h"
 #include "common/maker.h"
 #include "tests/support/messagerecorder.h"
-#include "tests/support/testhome.h"
 #include "tests/support/modalwatch.h"
+#include "tests/support/testhome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,9 +51,11 @@ bool writeFile(const QString& path, const QByteArray& bytes, bool executable = f
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
     f.close();
-    if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    if (executable)
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return true;
 }
 
@@ -192,7 +194,8 @@ private slots:
         QFETCH(bool, startWorks);
         QFETCH(QString, error);
         const QString program = bin() + "/Lerovani_Upd";
-        if (present) QVERIFY(writeFile(program, "#!/bin/sh\n", true));
+        if (present)
+            QVERIFY(writeFile(program, "#!/bin/sh\n", true));
         MessageRecorder boxes;
         ShellRecorder shell;
         shell.succeeds = startWorks;
@@ -243,8 +246,10 @@ private slots:
         QFETCH(bool, beside);
         QFETCH(bool, installed);
         QFETCH(QString, expected);
-        if (beside) QVERIFY(writeFile(bin() + "/Help/index.htm", "<html></html>"));
-        if (installed) QVERIFY(writeFile(m_home->path() + "/share/lerovani/Help/index.htm", "<html></html>"));
+        if (beside)
+            QVERIFY(writeFile(bin() + "/Help/index.htm", "<html></html>"));
+        if (installed)
+            QVERIFY(writeFile(m_home->path() + "/share/lerovani/Help/index.htm", "<html></html>"));
         MessageRecorder boxes;
         ShellRecorder shell;
         Tfrm_Main w;

@@ -1,20 +1,20 @@
+#include "catalog/core/numbering.h"
 #include "catalog/settings/backup.h"
-#include "tests/support/testhome.h"
 #include "catalog/settings/backupwindow.h"
-#include "catalog/ui/beall.h"
 #include "catalog/settings/beallit.h"
-#include "catalog/ui/settingskeys.h"
-#include "engine/database.h"
 #include "catalog/settings/folderdialog.h"
+#include "catalog/ui/beall.h"
+#include "catalog/ui/settingskeys.h"
 #include "common/folders.h"
-#include "engine/folderuse.h"
 #include "common/formpos.h"
+#include "common/settingsfile.h"
+#include "engine/database.h"
+#include "engine/folderuse.h"
+#include "engine/table.h"
+#include "schema/schema.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
-#include "catalog/core/numbering.h"
-#include "schema/schema.h"
-#include "common/settingsfile.h"
-#include "engine/table.h"
+#include "tests/support/testhome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,8 +64,10 @@ QByteArray run(const QString& program, const QStringList& args, int* code = null
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(120000)) return QByteArray();
-    if (code) *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (!p.waitForFinished(120000))
+        return QByteArray();
+    if (code)
+        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput();
 }
 
@@ -751,8 +753,8 @@ void TestSettings::settingsRecordRoundTrip()
     for (const QString& key : file.allKeys())
         stored.insert(key, file.value(key).toString());
     QMap<QString, QString> expected{
-        {"Defaults/FullScreen", "0"},        {"Defaults/Left", "5"},     {"Defaults/Top", "6"},
-        {"Defaults/Width", "700"},           {"Defaults/Height", "500"}, {"Defaults/FontSize", "12"},
+        {"Defaults/FullScreen", "0"},        {"Defaults/Left", "5"},      {"Defaults/Top", "6"},
+        {"Defaults/Width", "700"},           {"Defaults/Height", "500"},  {"Defaults/FontSize", "12"},
         {"Defaults/HtmlPath", m_dir.path()}, {"Database/Path", m_folder}, {"Defaults/KolcsonNapok", "14"}};
     for (int i = 0; i < 9; ++i)
         expected.insert(QStringLiteral("VisibleTabs/Tab%1").arg(i), written.VisibleTabs[i] ? "1" : "0");

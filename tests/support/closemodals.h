@@ -10,7 +10,8 @@ inline void CloseAllModals()
 {
     for (int guard = 0; guard < 10; ++guard) {
         QWidget* m = QApplication::activeModalWidget();
-        if (!m) return;
+        if (!m)
+            return;
         if (auto* d = qobject_cast<QDialog*>(m))
             d->reject();
         else

@@ -7,7 +7,8 @@
 
 // Another application's SQLite file at path, in the given journal mode; returns its bytes, so a
 // test can show that they are left as they were. Empty when the file could not be made.
-inline QByteArray MakeForeignSqliteFile(const QString& path, const QString& journalMode = QStringLiteral("WAL"))
+inline QByteArray MakeForeignSqliteFile(const QString& path,
+                                        const QString& journalMode = QStringLiteral("WAL"))
 {
     bool made = false;
     {
@@ -23,6 +24,7 @@ inline QByteArray MakeForeignSqliteFile(const QString& path, const QString& jour
     }
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
     QFile f(path);
-    if (!made || !f.open(QIODevice::ReadOnly)) return {};
+    if (!made || !f.open(QIODevice::ReadOnly))
+        return {};
     return f.readAll();
 }

@@ -31,8 +31,10 @@ MessageRecorder::MessageRecorder()
             kind != MsgKind::Confirm ||
             static_cast<QAbstractButton*>(box.defaultButton()) == box.button(QMessageBox::Yes);
         records.append(MsgRecord{kind, box.windowTitle(), box.text(), defaultYes});
-        if (onBox) onBox(records.constLast());
-        if (kind != MsgKind::Confirm) return int(QMessageBox::Ok);
+        if (onBox)
+            onBox(records.constLast());
+        if (kind != MsgKind::Confirm)
+            return int(QMessageBox::Ok);
         const bool yes = answers.isEmpty() || answers.takeFirst();
         return int(yes ? QMessageBox::Yes : QMessageBox::No);
     });

@@ -21,14 +21,16 @@ QList<ModalAnswers*>& living()
 
 ModalAnswers::ModalAnswers()
 {
-    if (living().isEmpty()) setModalStandIn(AnswerModal);
+    if (living().isEmpty())
+        setModalStandIn(AnswerModal);
     living().append(this);
 }
 
 ModalAnswers::~ModalAnswers()
 {
     living().removeOne(this);
-    if (living().isEmpty()) setModalStandIn({});
+    if (living().isEmpty())
+        setModalStandIn({});
 }
 
 ModalAnswers& ModalAnswers::on(const QString& name, Answer answer)
@@ -51,7 +53,8 @@ void ModalAnswers::remove(const QString& name)
 
 int AnswerFileDialog(QDialog& dlg, const QString& path)
 {
-    if (path.isEmpty()) return QDialog::Rejected;
+    if (path.isEmpty())
+        return QDialog::Rejected;
     dlg.setProperty(ChosenPathProperty, path);
     return QDialog::Accepted;
 }
@@ -70,7 +73,8 @@ int AnswerTextWindow(QDialog& dlg, const QString& editName, const QString& okNam
     // A window that refuses every text would ask for ever.
     for (int round = 0; round < 100; ++round) {
         const std::optional<QString> text = ask(line ? line->text() : plain->toPlainText());
-        if (!text) return QDialog::Rejected;
+        if (!text)
+            return QDialog::Rejected;
         if (line) {
             line->selectAll();
             line->insert(*text);
@@ -78,7 +82,8 @@ int AnswerTextWindow(QDialog& dlg, const QString& editName, const QString& okNam
             plain->setPlainText(*text);
         }
         ok->click();
-        if (dlg.result() == QDialog::Accepted) return QDialog::Accepted;
+        if (dlg.result() == QDialog::Accepted)
+            return QDialog::Accepted;
     }
     QTest::qFail("the window refused every text", __FILE__, __LINE__);
     return QDialog::Rejected;
@@ -103,7 +108,8 @@ int AnswerModal(QDialog& dlg)
     for (auto it = living().crbegin(); it != living().crend(); ++it) {
         ModalAnswers* answers = *it;
         for (const ModalAnswers::Entry& e : answers->m_answers) {
-            if (!e.match(dlg)) continue;
+            if (!e.match(dlg))
+                continue;
             answers->answered.append(name);
             // Copied: the answer may replace itself while it runs.
             const ModalAnswers::Answer run = e.answer;

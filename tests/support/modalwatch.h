@@ -45,13 +45,15 @@ inline void whenShown(const QString& name, std::function<void(QDialog*)> fn, int
             activate(dlg);
             (void)QTest::qWaitForWindowActive(dlg, 1000);
             fn(dlg);
-            if (dlg->isVisible()) dlg->reject();
+            if (dlg->isVisible())
+                dlg->reject();
             return;
         }
         if (clock->elapsed() > timeoutMs) {
             timer->stop();
             timer->deleteLater();
-            if (!mustAppear) return;
+            if (!mustAppear)
+                return;
             QTest::qFail(qPrintable(QStringLiteral("%1 did not appear").arg(name)), __FILE__, __LINE__);
             CloseAllModals();
         }

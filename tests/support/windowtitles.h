@@ -15,7 +15,8 @@ inline QString ShownWindowTitle(const QWidget* w)
 {
     const QString title = w->windowTitle();
     const QString display = QGuiApplication::applicationDisplayName();
-    if (display == QCoreApplication::applicationName() || title.endsWith(display)) return title;
+    if (display == QCoreApplication::applicationName() || title.endsWith(display))
+        return title;
     return title.isEmpty() ? display : title + QStringLiteral(" \u2014 ") + display;
 }
 
