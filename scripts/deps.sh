@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libicu-dev
   qt6-translations-l10n pxlib-dev libzip-dev libxlsxwriter-dev libqscintilla2-qt6-dev
   adwaita-icon-theme fonts-liberation2 fonts-wine poppler-utils zip unzip sqlite3
-  appstream desktop-file-utils
+  appstream desktop-file-utils clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
