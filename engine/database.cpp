@@ -3,17 +3,20 @@
 #include "engine/collation.h"
 #include "engine/dberror.h"
 #include "engine/dialect.h"
+#include "engine/oslock.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 #include <QtEndian>
 
@@ -414,15 +417,34 @@ bool Database::create(const QString& folder, const std::function<void(const QStr
     if (!QDir().mkpath(folder))
         throw DbError(QStringLiteral("Az adatbázis mappa nem hozható létre: %1").arg(native(folder)));
     const QString path = filePath(folder);
-    // Copies starting at once on the same folder take turns here; a lock left by a copy that
-    // was killed is taken over.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(5 * 60 * 1000);
-    if (!lock.tryLock(60 * 1000))
-        throw DbError(
-            QStringLiteral("Az új adatbázis nem hozható létre, mert a(z) %1 mappában egy másik példány "
-                           "éppen adatbázist hoz létre.")
-                .arg(native(folder)));
+    // Copies starting at once on the same folder take turns here, through an operating-system lock:
+    // the system drops it with its process, so a copy killed at any moment never leaves a lock behind
+    // that others would wait for. The holder removes the file before it lets go; a copy that then
+    // finds its locked file gone locks the next one.
+    const QString lockPath = path + QStringLiteral(".lock");
+    OsFileLock lock;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const OsFileLock::Result r = lock.lock(lockPath, OsFileLock::Mode::Own);
+        if (r == OsFileLock::Result::Locked && lock.stillAt(lockPath))
+            break;
+        lock.unlock();
+        if (r == OsFileLock::Result::Failed)
+            throw DbError(
+                QStringLiteral("Az új adatbázis nem hozható létre, mert a(z) %1 mappába nem lehet írni.")
+                    .arg(native(folder)));
+        if (waited.elapsed() > 60 * 1000)
+            throw DbError(
+                QStringLiteral("Az új adatbázis nem hozható létre, mert a(z) %1 mappában egy másik példány "
+                               "éppen adatbázist hoz létre.")
+                    .arg(native(folder)));
+        QThread::msleep(20);
+    }
+    const auto release = qScopeGuard([&] {
+        QFile::remove(lockPath);
+        lock.unlock();
+    });
     if (hasDatabase(folder))
         return false;
 

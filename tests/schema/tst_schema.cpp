@@ -50,6 +50,26 @@ class TestSchema : public QObject
     }
 
 private slots:
+    // A copy killed while it was taking its turn leaves the turn's file, empty or with its process
+    // named; a copy that comes later takes the turn at once.
+    void leftTurnFileDoesNotHoldUpCreation()
+    {
+        for (const QByteArray& content : {QByteArray(), QByteArray("99999\nmashost\nLerovani\n")}) {
+            QTemporaryDir home;
+            const QString folder = home.filePath(QStringLiteral("Data"));
+            QVERIFY(QDir().mkpath(folder));
+            QFile left(QDir(folder).filePath(QStringLiteral("lerovani.sqlite.lock")));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(content);
+            left.close();
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(Schema::ensureDatabase(folder));
+            QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+            verifyOneDatabase(folder, 0, 0);
+        }
+    }
+
     void newDatabaseHasEverything()
     {
         QTemporaryDir home;
