@@ -139,8 +139,8 @@ UpgradeResult createMissingTables(const QString& connection, const Progress& pro
     return result;
 }
 
-// The loan history, with its indexes, as one change. A failure is left to the sweep for missing
-// tables that follows, which then stops the upgrade with its reason.
+// The loan history, with its indexes and the loans open now, as one change. A failure is left to the sweep
+// for missing tables that follows, which then stops the upgrade with its reason.
 void addLoanHistory(const QString& connection)
 {
     const Schema::TableDef& t = *Schema::table(QStringLiteral("kolcson"));
@@ -149,6 +149,13 @@ void addLoanHistory(const QString& connection)
         try {
             Database::exec(connection, Schema::createTableSql(t));
             Schema::createIndexes(connection, t);
+            // The items out on loan now start the history, so the log lists them and their take
+            // back closes a record like any other.
+            Database::exec(
+                connection,
+                QStringLiteral("INSERT INTO kolcson (tetel, nev, kiadva, visszakell) "
+                               "SELECT az, COALESCE(kolcsonadva, ''), COALESCE(dat_kiadva, datum), "
+                               "dat_visszakell FROM konyv WHERE polcon = 0 ORDER BY az"));
             Database::commit(connection);
         } catch (...) {
             Database::rollback(connection);

@@ -447,6 +447,10 @@ private slots:
         QCOMPARE(Schema::missingTables(C), QStringList());
         QCOMPARE(scalar("SELECT count(*) FROM konyv").toInt(), 2);
         QCOMPARE(scalar("SELECT polcon FROM konyv WHERE az = 1").toInt(), 0);
+        // The item out on loan when the history came is its first open record.
+        QCOMPARE(loanRows(), QStringLiteral("1,1,Béla,%1,-,-").arg(kToday.toString(Qt::ISODate)));
+        TakeBackItem(C, 1, kToday);
+        QCOMPARE(scalar("SELECT count(*) FROM kolcson WHERE vissza IS NULL").toInt(), 0);
 
         LendItem(C, 2, "Éva", kToday, 30);
         const QString after = schemaText(C) + loanRows();
