@@ -102,12 +102,7 @@ class TestMain : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        InitApplication("Lerovani");
-        SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
-    }
+    void initTestCase() { StartCatalogueTests(); }
 
     void init()
     {

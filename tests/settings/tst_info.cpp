@@ -75,12 +75,7 @@ class TestInfo : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        InitApplication("Lerovani");
-        SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
-    }
+    void initTestCase() { StartCatalogueTests(); }
 
     void init()
     {

@@ -1,9 +1,12 @@
 #include "tests/support/testhome.h"
 
+#include "common/appinit.h"
 #include "common/folders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRect>
+#include <QStandardPaths>
 
 TemporaryHome::TemporaryHome()
 {
@@ -43,4 +46,11 @@ QString SharedFixture(const QString& relative)
 QString TestData(const QString& relative)
 {
     return QStringLiteral(LEROVANI_TESTS_FOLDER "/") + relative;
+}
+
+void StartCatalogueTests()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    InitApplication(QStringLiteral("Lerovani"));
+    SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
 }

@@ -35,3 +35,7 @@ private:
 QString SharedFixture(const QString& relative);
 // A file or folder kept with the tests, relative to the tests folder ("paradox/data/...").
 QString TestData(const QString& relative);
+
+// The application set up as the catalogue program sets itself up, with Qt's test paths and a fixed
+// 1280 x 1024 work area, so windows are placed the same on every machine.
+void StartCatalogueTests();
