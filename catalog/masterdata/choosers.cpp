@@ -14,7 +14,8 @@ namespace {
 
 using Choice = std::optional<std::pair<QVariant, QString>>;
 
-Choice runChooser(TorzsKind kind, const QVariant& start, int tip, const QString& caption, QWidget* parent)
+Choice runChooser(TorzsKind kind, const QVariant& start, int tip, const QString& caption, QWidget* parent,
+                  const QString& windowTitle = QString())
 {
     const TorzsMember& m = TorzsMemberOf(kind);
     std::unique_ptr<TorzsListWindow> w(m.createList(parent));
@@ -26,6 +27,9 @@ Choice runChooser(TorzsKind kind, const QVariant& start, int tip, const QString&
         if (m.partitioned)
             w->setPartition(tip);
         w->openAt(start);
+        // A title of its own where the same list is already open below it for another purpose.
+        if (!windowTitle.isEmpty())
+            w->setWindowTitle(windowTitle);
     } catch (const Engine::DbError& e) {
         ShowError(e.message(), parent);
         return result;
@@ -99,9 +103,10 @@ QString ChooseSzakjel(const QString& start, QString& description, QWidget* paren
 }
 
 std::optional<std::pair<QVariant, QString>> ChooseRow(TorzsKind kind, const QVariant& start, int tip,
-                                                      const QString& caption, QWidget* parent)
+                                                      const QString& caption, QWidget* parent,
+                                                      const QString& windowTitle)
 {
-    return runChooser(kind, start, tip, caption, parent);
+    return runChooser(kind, start, tip, caption, parent, windowTitle);
 }
 
 QString AskMasterLines(QWidget* parent)

@@ -33,7 +33,8 @@ QString ChooseSzakjel(const QString& start, QString& description, QWidget* paren
 // Any list's chooser, run as the functions above run it: (key, name), or nullopt after Bezár. The
 // start is the key (the code for classification codes); tip and caption count for partitioned lists.
 std::optional<std::pair<QVariant, QString>> ChooseRow(TorzsKind kind, const QVariant& start, int tip,
-                                                      const QString& caption, QWidget* parent = nullptr);
+                                                      const QString& caption, QWidget* parent = nullptr,
+                                                      const QString& windowTitle = QString());
 
 // "Törzsadatok hozzáadása": the text typed, lines separated by "\n", after OK; empty otherwise.
 QString AskMasterLines(QWidget* parent = nullptr);

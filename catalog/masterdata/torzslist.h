@@ -23,6 +23,9 @@ class Table;
 
 // A master list, opened as a chooser: search box, grid, tool bar and pop-up menu over its own
 // cursor Tbl on the master table. Every change is saved at once; Bezár does not undo it.
+// The caption of the list in which the user picks the row that another row is merged into.
+QString MergeChooserTitle(const QString& mergedLabel);
+
 class TorzsListWindow : public QDialog
 {
     Q_OBJECT

@@ -15,6 +15,11 @@
 #include <QMenu>
 #include <QStyle>
 
+QString MergeChooserTitle(const QString& mergedLabel)
+{
+    return QStringLiteral("Melyik sorral vonjam össze: „%1”?").arg(mergedLabel);
+}
+
 namespace {
 
 // Puts action right after the command after, or at the end.
@@ -135,7 +140,8 @@ void TorzsListWindow::aOsszevonExecute()
             return;
         const QVariant oldKey = currentKey();
         const QString oldLabel = rowLabel(oldKey, currentName());
-        const auto chosen = ChooseRow(m_member.kind, oldKey, m_tip, m_caption, this);
+        const auto chosen =
+            ChooseRow(m_member.kind, oldKey, m_tip, m_caption, this, MergeChooserTitle(oldLabel));
         // The chooser lets the user change the list on the way.
         Tbl->refresh();
         if (!chosen)

@@ -1224,11 +1224,14 @@ void TestMasterData::merge()
     ModalAnswers choosers;
     QStringList rowsAfter;
     QString currentAfter;
+    QString chooserTitle;
     inList(m, 3, oldCopy, [&](TorzsListWindow* w) {
         // Set once the list is open: from then on the chooser that picks the kept row answers.
-        AnswerChoosers(choosers, [&](const ChooserOpening& o, TorzsListWindow&) {
+        AnswerChoosers(choosers, [&](const ChooserOpening& o, TorzsListWindow& chooser) {
             chooserCalls.append(
                 QStringLiteral("%1 %2 %3 %4").arg(o.table, o.current.toString()).arg(o.tip).arg(o.caption));
+            // Not to be taken for the list below it, which shows the same rows.
+            chooserTitle = chooser.windowTitle();
             return std::optional<QVariant>(keptCopy);
         });
         auto* grid = w->findChild<DBGrid*>(QStringLiteral("DBGrid1"));
@@ -1239,6 +1242,7 @@ void TestMasterData::merge()
         currentAfter = w->currentName();
     });
 
+    QCOMPARE(chooserTitle, MergeChooserTitle(code ? QStringLiteral("R1 (Régi)") : QStringLiteral("Régi")));
     // The chooser is the same list, on the same group, opened at the row that goes.
     const QString expectedCall = code ? QStringLiteral("szakjel R1 -1 ")
                                       : QStringLiteral("%1 %2 %3 %4")
