@@ -23,6 +23,7 @@
 #include "catalog/ui/dbgrid.h"
 #include "catalog/ui/fieldlink.h"
 #include "catalog/ui/formutil.h"
+#include "catalog/ui/settingskeys.h"
 #include "common/convert.h"
 #include "common/folders.h"
 #include "common/formpos.h"
@@ -170,11 +171,11 @@ void Tfrm_Main::openDatabase()
                     .arg(QDir::toNativeSeparators(folder)));
         // Only a first start makes its database unasked; an empty folder chosen by the user
         // may be a network share that is not mounted.
-        if (QDir::cleanPath(folder) != QDir::cleanPath(homeData()) &&
+        if (QDir::cleanPath(folder) != QDir::cleanPath(DefaultDatabasePath()) &&
             !AskConfirm(QStringLiteral("A(z) %1 mappában nincs adatbázis. Létrehozzak egy újat?")
                             .arg(QDir::toNativeSeparators(folder)),
                         QStringLiteral("Megerősítés"), this)) {
-            Beall.DatabasePath = homeData();
+            Beall.DatabasePath = DefaultDatabasePath();
             QDir().mkpath(Beall.DatabasePath);
             openDatabase();
             return;

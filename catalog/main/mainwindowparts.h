@@ -2,8 +2,6 @@
 
 // Shared by the main window's source files, which are split by job.
 
-#include "common/folders.h"
-
 #include <QDir>
 #include <QString>
 
@@ -18,15 +16,6 @@ inline constexpr int kStatusWidths[4] = {77, 225, 120, 100};
 // QStatusBar's own layout: room before the first panel and between panels.
 inline constexpr int kStatusBarLeft = 2;
 inline constexpr int kStatusBarSpacing = 6;
-
-inline QString homeData()
-{
-    return HomeDir() + QStringLiteral("/Data");
-}
-inline QString homeHtml()
-{
-    return HomeDir() + QStringLiteral("/Html");
-}
 
 inline bool hasParadoxTables(const QString& folder)
 {

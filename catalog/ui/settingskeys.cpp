@@ -8,15 +8,6 @@
 
 namespace {
 
-QString defaultDatabasePath()
-{
-    return HomeDir() + QStringLiteral("/Data");
-}
-QString defaultHtmlPath()
-{
-    return HomeDir() + QStringLiteral("/Html");
-}
-
 std::vector<SettingsKey> makeKeys()
 {
     using T = SettingsKey::Type;
@@ -40,7 +31,7 @@ std::vector<SettingsKey> makeKeys()
     for (int i = 0; i < 4; ++i)
         keys.push_back({defaults, bounds[i], T::Int, {}, {}, {}, i, {}});
     keys.push_back({QStringLiteral("Database"), QStringLiteral("Path"), T::Text,
-                    [] { return QVariant(defaultDatabasePath()); },
+                    [] { return QVariant(DefaultDatabasePath()); },
                     [](const TBeall& b) { return QVariant(b.DatabasePath); },
                     [](TBeall& b, const QVariant& v) { b.DatabasePath = v.toString(); }, -1,
                     QStringLiteral("Adatbázis elérési útvonala")});
@@ -52,7 +43,7 @@ std::vector<SettingsKey> makeKeys()
                     [](TBeall& b, const QVariant& v) { b.FontSize = v.toInt(); },
                     -1,
                     {}});
-    keys.push_back({defaults, QStringLiteral("HtmlPath"), T::Text, [] { return QVariant(defaultHtmlPath()); },
+    keys.push_back({defaults, QStringLiteral("HtmlPath"), T::Text, [] { return QVariant(DefaultHtmlPath()); },
                     [](const TBeall& b) { return QVariant(b.HtmlPath); },
                     [](TBeall& b, const QVariant& v) { b.HtmlPath = v.toString(); }, -1,
                     QStringLiteral("Html exportok mappája")});
@@ -113,6 +104,16 @@ bool writeKey(const SettingsKey& k, const QVariant& value)
 
 } // namespace
 
+QString DefaultDatabasePath()
+{
+    return HomeDir() + QStringLiteral("/Data");
+}
+
+QString DefaultHtmlPath()
+{
+    return HomeDir() + QStringLiteral("/Html");
+}
+
 const std::vector<SettingsKey>& SettingsKeys()
 {
     static const std::vector<SettingsKey> keys = makeKeys();
@@ -155,12 +156,12 @@ SettingsReadResult ReadSettingsRecord(TBeall& record, const QRect& windowBounds)
     SettingsReadResult result;
     if (!QFileInfo(record.DatabasePath).isDir()) {
         result.databasePathReplaced =
-            QDir::cleanPath(record.DatabasePath) != QDir::cleanPath(defaultDatabasePath());
-        record.DatabasePath = defaultDatabasePath();
+            QDir::cleanPath(record.DatabasePath) != QDir::cleanPath(DefaultDatabasePath());
+        record.DatabasePath = DefaultDatabasePath();
         QDir().mkpath(record.DatabasePath);
     }
     if (record.HtmlPath.isEmpty() || !QFileInfo(record.HtmlPath).isDir())
-        record.HtmlPath = defaultHtmlPath();
+        record.HtmlPath = DefaultHtmlPath();
     return result;
 }
 

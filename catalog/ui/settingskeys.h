@@ -37,6 +37,10 @@ struct SettingsKey
     QString path() const { return section + QLatin1Char('/') + key; }
 };
 
+// The folders a first start uses: Data and Html beside the settings file.
+QString DefaultDatabasePath();
+QString DefaultHtmlPath();
+
 // Every key of the settings record, in the order they are written.
 const std::vector<SettingsKey>& SettingsKeys();
 

@@ -150,10 +150,7 @@ class TestLoans : public QObject
 
     std::unique_ptr<TemporaryHome> m_home;
 
-    QString home() const
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Lerovani";
-    }
+    QString home() const { return TemporaryHome::userDataFolder(); }
     QString data() const { return home() + "/Data"; }
     QString ini() const { return home() + "/Lerovani.ini"; }
 

@@ -54,3 +54,9 @@ void StartCatalogueTests()
     InitApplication(QStringLiteral("Lerovani"));
     SetWorkAreaForTests(QRect(0, 0, 1280, 1024));
 }
+
+QString TemporaryHome::userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Lerovani");
+}

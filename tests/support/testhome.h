@@ -15,6 +15,8 @@ public:
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
     QString path() const { return m_dir.path(); }
+    // Where an installed program keeps its settings file and Data folder inside this home.
+    static QString userDataFolder();
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
     bool isValid() const { return m_dir.isValid(); }
 
