@@ -14,12 +14,11 @@
 #include "engine/dberror.h"
 #include "engine/table.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/testhome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,12 +68,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QTemporaryDir dir;
-    SetExeDirForTests(dir.path());
-    QFile ini(dir.filePath(QStringLiteral("Lerovani.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    // A portable program folder with an empty settings file: the benchmark leaves the user's alone.
+    TemporaryHome dir;
+    if (dir.useAsPortableProgramFolder(QString()).isEmpty())
         return 2;
-    ini.close();
     QString folder = app.arguments().value(1);
     try {
         if (folder.isEmpty()) {

@@ -7,14 +7,13 @@
 #include "common/folders.h"
 #include "engine/database.h"
 #include "schema/schema.h"
+#include "tests/support/testhome.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -82,12 +81,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QTemporaryDir dir;
-    SetExeDirForTests(dir.path());
-    QFile ini(dir.filePath(QStringLiteral("Lerovani.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    // A portable program folder with an empty settings file: the benchmark leaves the user's alone.
+    TemporaryHome dir;
+    if (dir.useAsPortableProgramFolder(QString()).isEmpty())
         return 2;
-    ini.close();
     const QString folder = dir.filePath(QStringLiteral("Data"));
     Schema::createDatabase(folder);
     Engine::Database::open(CatalogConnection(), folder);
