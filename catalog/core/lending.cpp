@@ -83,7 +83,7 @@ int LendItem(const QString& connection, int az, const QString& borrower, const Q
     const QVariant due = periodDays > 0 ? QVariant(iso(today.addDays(periodDays))) : QVariant();
     return inTransaction(connection, [&] {
         if (isLent(readItem(connection, az).polcon))
-            throw DbError(AlreadyLentText());
+            throw LoanStateError(AlreadyLentText());
         const QVariantMap item{{QStringLiteral(":az"), az}, {QStringLiteral(":today"), iso(today)}};
         // A record left open by a change made outside the lending (the free SQL window, say) ends
         // here, so an item never has two open loans.
@@ -122,7 +122,7 @@ void TakeBackItem(const QString& connection, int az, const QDate& today)
     inTransaction(connection, [&] {
         const StoredItem stored = readItem(connection, az);
         if (isOnShelf(stored.polcon))
-            throw DbError(NotLentText());
+            throw LoanStateError(NotLentText());
         const QVariantMap item{{QStringLiteral(":az"), az}, {QStringLiteral(":today"), iso(today)}};
         if (!stored.due.isNull())
             Database::exec(connection,

@@ -203,14 +203,13 @@ void Tfrm_Main::postKeepingChanges(const std::function<void()>& save)
             save();
             Tbl->cancel();
             break;
-        } catch (const Engine::DbError& e) {
+        } catch (const LoanStateError& e) {
             // Another copy lent or took it back meanwhile: no retry helps, the stored row is shown.
-            if (e.message() == AlreadyLentText() || e.message() == NotLentText()) {
-                Tbl->cancel();
-                Tbl->refresh();
-                ShowError(e.message(), this);
-                return;
-            }
+            Tbl->cancel();
+            Tbl->refresh();
+            ShowError(e.message(), this);
+            return;
+        } catch (const Engine::DbError& e) {
             if (!AskConfirm(QStringLiteral("A mentés nem sikerült:\n%1\n\nPróbáljam újra?").arg(e.message()),
                             QStringLiteral("Megerősítés"), this)) {
                 Tbl->cancel();
