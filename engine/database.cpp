@@ -574,6 +574,18 @@ void Database::commit(const QString& name)
     }
 }
 
+void Database::inTransaction(const QString& name, const std::function<void()>& work)
+{
+    begin(name);
+    try {
+        work();
+        commit(name);
+    } catch (...) {
+        rollback(name);
+        throw;
+    }
+}
+
 void Database::rollback(const QString& name) noexcept
 {
     if (!isOpen(name))

@@ -79,6 +79,9 @@ public:
     static void begin(const QString& name); // write transaction, taken at once
     static void commit(const QString& name);
     static void rollback(const QString& name) noexcept;
+    // Runs work in one write transaction: committed when work returns, rolled back when it throws
+    // (and the exception goes on).
+    static void inTransaction(const QString& name, const std::function<void()>& work);
 
     static QStringList tableNames(const QString& name);
     static bool hasTable(const QString& name, const QString& table);

@@ -715,19 +715,14 @@ void Table::remove()
     const qint64 id = currentRowId();
     if (id < 0)
         return;
-    Database::begin(m_connection);
-    try {
+    Database::inTransaction(m_connection, [&] {
         QSqlQuery q(Database::handle(m_connection));
         if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table))))
             throw DbError(Database::errorText(q.lastError(), m_connection));
         q.addBindValue(id);
         if (!q.exec())
             throw DbError(Database::errorText(q.lastError(), m_connection));
-        Database::commit(m_connection);
-    } catch (...) {
-        Database::rollback(m_connection);
-        throw;
-    }
+    });
     const int at = currentIndex();
     m_cache.remove(id);
     m_keys.removeAt(at);

@@ -26,8 +26,7 @@ void rebuildTable(const QString& connection, const QString& table)
         if (indexHook())
             indexHook()(table, index);
     };
-    Database::begin(connection);
-    try {
+    Database::inTransaction(connection, [&] {
         Database::dropAllIndexes(connection, table);
         Engine::IndexOptions key;
         key.primary = true;
@@ -38,11 +37,7 @@ void rebuildTable(const QString& connection, const QString& table)
             Database::addIndex(connection, table, ix.name, ix.columns());
             added(ix.name);
         }
-        Database::commit(connection);
-    } catch (...) {
-        Database::rollback(connection);
-        throw;
-    }
+    });
 }
 
 } // namespace

@@ -295,8 +295,7 @@ void TParadoxChange::RestructureField(const QString& fieldName, const ChangeRequ
     }
 
     const QString work = table + QStringLiteral("__atalakitas");
-    Database::begin(conn);
-    try {
+    Database::inTransaction(conn, [&] {
         run(conn, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(work)));
         QString create =
             QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(work), items.join(QStringLiteral(", ")));
@@ -329,9 +328,5 @@ void TParadoxChange::RestructureField(const QString& fieldName, const ChangeRequ
         if (rename)
             run(conn, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
                           .arg(quoted(realName), quoted(old.name), quoted(request.newName)));
-        Database::commit(conn);
-    } catch (const DbError&) {
-        Database::rollback(conn);
-        throw;
-    }
+    });
 }

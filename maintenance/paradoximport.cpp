@@ -400,77 +400,78 @@ bool ImportParadoxTable(const QString& connection, const ParadoxTable& table, QS
                                   ? table.tableName
                                   : QFileInfo(table.fileName).fileName();
     try {
-        Database::begin(connection);
-        Database::exec(
-            connection,
-            QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name), defs.join(QStringLiteral(", "))));
-        QSqlQuery insert(Database::handle(connection));
-        if (!insert.prepare(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(quoted(name), columns.join(QStringLiteral(", ")), marks.join(QLatin1Char(',')))))
-            throw DbError(Database::errorText(insert.lastError()));
-        const int n = int(table.fields.size());
-        QVector<char> types(n);
-        for (int i = 0; i < n; ++i)
-            types[i] = table.fields[i].pxType;
-        qint64 rowNumber = 0;
-        for (const QVector<QVariant>& row : table.rows) {
-            ++rowNumber;
-            for (int i = 0; i < n; ++i) {
-                QString unstorable;
-                QVariant value = i < row.size() ? storageValue(types[i], row[i], &unstorable) : QVariant();
-                if (!unstorable.isEmpty() && ++badDates <= MaxListed)
-                    report->warnings.append(
-                        QStringLiteral(
-                            "A(z) %1 tábla %2. rekordjának „%3” mezőjében az 1–9999. éveken kívüli "
-                            "dátum van (%4), amelyet az adatbázis nem tud tárolni; üresen került be.")
-                            .arg(fileLabel)
-                            .arg(rowNumber)
-                            .arg(table.fields[i].name, unstorable));
-                if (i == 0 && numberedKey && !value.isNull()) {
-                    const qint64 k = value.toLongLong();
-                    if (usedKeys.contains(k)) {
-                        while (takenKeys.contains(nextKey))
+        Database::inTransaction(connection, [&] {
+            Database::exec(
+                connection,
+                QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name), defs.join(QStringLiteral(", "))));
+            QSqlQuery insert(Database::handle(connection));
+            if (!insert.prepare(
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(quoted(name), columns.join(QStringLiteral(", ")), marks.join(QLatin1Char(',')))))
+                throw DbError(Database::errorText(insert.lastError()));
+            const int n = int(table.fields.size());
+            QVector<char> types(n);
+            for (int i = 0; i < n; ++i)
+                types[i] = table.fields[i].pxType;
+            qint64 rowNumber = 0;
+            for (const QVector<QVariant>& row : table.rows) {
+                ++rowNumber;
+                for (int i = 0; i < n; ++i) {
+                    QString unstorable;
+                    QVariant value =
+                        i < row.size() ? storageValue(types[i], row[i], &unstorable) : QVariant();
+                    if (!unstorable.isEmpty() && ++badDates <= MaxListed)
+                        report->warnings.append(
+                            QStringLiteral(
+                                "A(z) %1 tábla %2. rekordjának „%3” mezőjében az 1–9999. éveken kívüli "
+                                "dátum van (%4), amelyet az adatbázis nem tud tárolni; üresen került be.")
+                                .arg(fileLabel)
+                                .arg(rowNumber)
+                                .arg(table.fields[i].name, unstorable));
+                    if (i == 0 && numberedKey && !value.isNull()) {
+                        const qint64 k = value.toLongLong();
+                        if (usedKeys.contains(k)) {
+                            while (takenKeys.contains(nextKey))
+                                ++nextKey;
+                            value = nextKey;
+                            takenKeys.insert(nextKey);
+                            renumbered.append(
+                                QStringLiteral("%1 → %2 (%3. sor)").arg(k).arg(nextKey).arg(rowNumber));
                             ++nextKey;
-                        value = nextKey;
-                        takenKeys.insert(nextKey);
-                        renumbered.append(
-                            QStringLiteral("%1 → %2 (%3. sor)").arg(k).arg(nextKey).arg(rowNumber));
-                        ++nextKey;
+                        }
+                        usedKeys.insert(value.toLongLong());
                     }
-                    usedKeys.insert(value.toLongLong());
+                    insert.bindValue(i, value);
                 }
-                insert.bindValue(i, value);
+                if (!insert.exec()) {
+                    const QSqlError e = insert.lastError();
+                    // Only a key this row shares with an earlier one leaves the row out (reported);
+                    // anything else refuses the table.
+                    const bool duplicate = !numberedKey && keyCount > 0 &&
+                                           e.nativeErrorCode().toInt() % 256 == 19 /* SQLITE_CONSTRAINT */ &&
+                                           e.databaseText().contains(QLatin1String("UNIQUE"));
+                    if (!duplicate)
+                        throw DbError(
+                            QStringLiteral("%1. sor: %2").arg(rowNumber).arg(Database::errorText(e)));
+                    QStringList key;
+                    for (int i = 0; i < keyCount && i < row.size(); ++i)
+                        key.append(row[i].toString());
+                    duplicates.append(
+                        QStringLiteral("%1. sor (%2)").arg(rowNumber).arg(key.join(QStringLiteral(", "))));
+                }
             }
-            if (!insert.exec()) {
-                const QSqlError e = insert.lastError();
-                // Only a key this row shares with an earlier one leaves the row out (reported);
-                // anything else refuses the table.
-                const bool duplicate = !numberedKey && keyCount > 0 &&
-                                       e.nativeErrorCode().toInt() % 256 == 19 /* SQLITE_CONSTRAINT */ &&
-                                       e.databaseText().contains(QLatin1String("UNIQUE"));
-                if (!duplicate)
-                    throw DbError(QStringLiteral("%1. sor: %2").arg(rowNumber).arg(Database::errorText(e)));
+            insert.finish();
+            if (keyCount > 0 && !plainKey) {
                 QStringList key;
-                for (int i = 0; i < keyCount && i < row.size(); ++i)
-                    key.append(row[i].toString());
-                duplicates.append(
-                    QStringLiteral("%1. sor (%2)").arg(rowNumber).arg(key.join(QStringLiteral(", "))));
+                for (int i = 0; i < keyCount; ++i)
+                    key.append(table.fields[i].name);
+                Engine::IndexOptions options;
+                options.primary = true;
+                options.caseInsensitive = false;
+                Database::addIndex(connection, name, QString(), key, options);
             }
-        }
-        insert.finish();
-        if (keyCount > 0 && !plainKey) {
-            QStringList key;
-            for (int i = 0; i < keyCount; ++i)
-                key.append(table.fields[i].name);
-            Engine::IndexOptions options;
-            options.primary = true;
-            options.caseInsensitive = false;
-            Database::addIndex(connection, name, QString(), key, options);
-        }
-        Database::commit(connection);
+        });
     } catch (const DbError& e) {
-        Database::rollback(connection);
         *report = TableImportReport();
         *error = e.message();
         return false;

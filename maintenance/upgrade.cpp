@@ -107,8 +107,7 @@ UpgradeResult createMissingTables(const QString& connection, const Progress& pro
     const QString names = missing.join(QStringLiteral(", "));
     progress.show(QStringLiteral("Hiányzó táblák létrehozása: ") + names);
     try {
-        Database::begin(connection);
-        try {
+        Database::inTransaction(connection, [&] {
             for (const QString& name : missing) {
                 const Schema::TableDef& t = *Schema::table(name);
                 Database::exec(connection, Schema::createTableSql(t));
@@ -125,11 +124,7 @@ UpgradeResult createMissingTables(const QString& connection, const Progress& pro
                         QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (0, :m)"),
                         {{QStringLiteral(":m"), QStringLiteral("0000000")}});
             }
-            Database::commit(connection);
-        } catch (...) {
-            Database::rollback(connection);
-            throw;
-        }
+        });
     } catch (const DbError& e) {
         return stopped(QStringLiteral("A hiányzó táblák (%1) nem hozhatók létre.\r\n").arg(names) +
                        e.message());
@@ -145,8 +140,7 @@ void addLoanHistory(const QString& connection)
 {
     const Schema::TableDef& t = *Schema::table(QStringLiteral("kolcson"));
     try {
-        Database::begin(connection);
-        try {
+        Database::inTransaction(connection, [&] {
             Database::exec(connection, Schema::createTableSql(t));
             Schema::createIndexes(connection, t);
             // The items out on loan now start the history, so the log lists them and their take
@@ -156,11 +150,7 @@ void addLoanHistory(const QString& connection)
                 QStringLiteral("INSERT INTO kolcson (tetel, nev, kiadva, visszakell) "
                                "SELECT az, COALESCE(kolcsonadva, ''), COALESCE(dat_kiadva, datum), "
                                "dat_visszakell FROM konyv WHERE polcon = 0 ORDER BY az"));
-            Database::commit(connection);
-        } catch (...) {
-            Database::rollback(connection);
-            throw;
-        }
+        });
     } catch (const DbError&) {
     }
 }

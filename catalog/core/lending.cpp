@@ -6,8 +6,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <type_traits>
-
 using Engine::Database;
 using Engine::DbError;
 
@@ -46,24 +44,6 @@ bool isOnShelf(const QVariant& polcon)
     return !polcon.isNull() && polcon.toInt() != 0;
 }
 
-template <typename Work> auto inTransaction(const QString& connection, Work&& work)
-{
-    Database::begin(connection);
-    try {
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            Database::commit(connection);
-        } else {
-            auto result = work();
-            Database::commit(connection);
-            return result;
-        }
-    } catch (...) {
-        Database::rollback(connection);
-        throw;
-    }
-}
-
 } // namespace
 
 QString AlreadyLentText()
@@ -81,7 +61,8 @@ int LendItem(const QString& connection, int az, const QString& borrower, const Q
     // No name is an empty name, as the item field has always stored it.
     const QString name = borrower.isNull() ? QStringLiteral("") : borrower.left(kBorrowerLength);
     const QVariant due = periodDays > 0 ? QVariant(iso(today.addDays(periodDays))) : QVariant();
-    return inTransaction(connection, [&] {
+    int key = 0;
+    Database::inTransaction(connection, [&] {
         if (isLent(readItem(connection, az).polcon))
             throw LoanStateError(AlreadyLentText());
         const QVariantMap item{{QStringLiteral(":az"), az}, {QStringLiteral(":today"), iso(today)}};
@@ -93,12 +74,12 @@ int LendItem(const QString& connection, int az, const QString& borrower, const Q
         QVariantMap loan = item;
         loan.insert(QStringLiteral(":nev"), name);
         loan.insert(QStringLiteral(":due"), due);
-        const int key = Database::exec(connection,
-                                       QStringLiteral("INSERT INTO kolcson (tetel, nev, kiadva, visszakell) "
-                                                      "VALUES (:az, :nev, :today, :due)"),
-                                       loan)
-                            .lastInsertId()
-                            .toInt();
+        key = Database::exec(connection,
+                             QStringLiteral("INSERT INTO kolcson (tetel, nev, kiadva, visszakell) "
+                                            "VALUES (:az, :nev, :today, :due)"),
+                             loan)
+                  .lastInsertId()
+                  .toInt();
         if (periodDays > 0) {
             loan.insert(QStringLiteral(":key"), key);
             Database::exec(connection,
@@ -113,13 +94,13 @@ int LendItem(const QString& connection, int az, const QString& borrower, const Q
                                           "WHERE az = :az"),
                            loan);
         }
-        return key;
     });
+    return key;
 }
 
 void TakeBackItem(const QString& connection, int az, const QDate& today)
 {
-    inTransaction(connection, [&] {
+    Database::inTransaction(connection, [&] {
         const StoredItem stored = readItem(connection, az);
         if (isOnShelf(stored.polcon))
             throw LoanStateError(NotLentText());

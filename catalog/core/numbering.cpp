@@ -311,19 +311,15 @@ Azonosito FirstFreeAzonosito(int from, const QString& mask, int width,
 
 QString TakeAzonosito(const QString& connection, int& counter, const QString& mask)
 {
-    Engine::Database::begin(connection);
-    try {
+    Azonosito a;
+    Engine::Database::inTransaction(connection, [&] {
         const QSet<QString> taken = takenAzonositok(connection);
-        const Azonosito a = FirstFreeAzonosito(counter, mask, azonositoWidth(connection),
-                                               [&taken](const QString& t) { return taken.contains(t); });
+        a = FirstFreeAzonosito(counter, mask, azonositoWidth(connection),
+                               [&taken](const QString& t) { return taken.contains(t); });
         storeCounter(connection, a.number + 1, mask);
-        Engine::Database::commit(connection);
-        counter = a.number + 1;
-        return a.text;
-    } catch (...) {
-        Engine::Database::rollback(connection);
-        throw;
-    }
+    });
+    counter = a.number + 1;
+    return a.text;
 }
 
 QString RenumberIfTaken(Engine::Table& item, int& counter, const QString& mask)

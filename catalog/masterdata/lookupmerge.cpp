@@ -62,8 +62,8 @@ int UpdateItemCopies(const QString& connection, const TorzsMember& m, const QVar
 int MergeInto(const QString& connection, const TorzsMember& m, const QVariant& oldKey,
               const QVariant& keptKey)
 {
-    Database::begin(connection);
-    try {
+    int moved = 0;
+    Database::inTransaction(connection, [&] {
         // Read inside the transaction: another copy may have changed either row since it was chosen.
         const StoredRow kept = readRow(connection, m, keptKey);
         const StoredRow old = readRow(connection, m, oldKey);
@@ -76,7 +76,6 @@ int MergeInto(const QString& connection, const TorzsMember& m, const QVariant& o
         if (m.partitioned && kept.tip != old.tip)
             throw DbError(QStringLiteral("A két sor nem ugyanabban a listában van, nem vonhatók össze."));
 
-        int moved = 0;
         if (m.usedByItems()) {
             // A classification code is its own copy: the key as stored is what the items get.
             const bool keyIsCopy = m.itemCopyField == m.itemKeyField;
@@ -97,12 +96,8 @@ int MergeInto(const QString& connection, const TorzsMember& m, const QVariant& o
                            {{QStringLiteral(":id"), old.rowId}});
         if (del.numRowsAffected() != 1)
             throw DbError(QStringLiteral("Az összevonandó sort időközben törölték, az összevonás elmaradt."));
-        Database::commit(connection);
-        return moved;
-    } catch (...) {
-        Database::rollback(connection);
-        throw;
-    }
+    });
+    return moved;
 }
 
 } // namespace LookupMerge
