@@ -4,6 +4,7 @@
 #include "engine/dberror.h"
 #include "engine/dialect.h"
 #include "engine/oslock.h"
+#include "engine/serverdb_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,8 @@ const char* kPrimarySuffix = "__primary";
 
 QStringList declaredKey(const QString& name, const QString& table)
 {
+    if (Database::isServer(name))
+        return ServerDb::primaryKey(name, table);
     QSqlQuery q = Database::exec(name, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
     QMap<int, QString> keys;
     while (q.next())
@@ -214,6 +217,10 @@ QString Database::errorText(int sqliteCode, const QString& detail, const QString
 QString Database::errorText(const QSqlError& e, const QString& connection)
 {
     const QString detail = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (isServer(connection)) {
+        ServerDb::noteFailure(connection, e);
+        return serverErrorText(e.nativeErrorCode(), detail, server(connection).label());
+    }
     QString path;
     if (!connection.isEmpty() && QSqlDatabase::contains(connection))
         path = QSqlDatabase::database(connection, false).databaseName();
@@ -501,6 +508,8 @@ bool Database::isReadOnly(const QString& name)
 {
     if (!isOpen(name))
         return false;
+    if (isServer(name))
+        return ServerDb::isReadOnly(name);
     sqlite3* db = rawHandle(QSqlDatabase::database(name, false));
     const QString dir = folder(name);
     return (db && sqlite3_db_readonly(db, "main") == 1) || (!dir.isEmpty() && !QFileInfo(dir).isWritable());
@@ -509,6 +518,7 @@ bool Database::isReadOnly(const QString& name)
 void Database::close(const QString& name)
 {
     folders().remove(name);
+    ServerDb::connections().remove(name);
     closeConnection(name);
 }
 
@@ -521,6 +531,8 @@ QSqlDatabase Database::handle(const QString& name)
 {
     if (!isOpen(name))
         throw DbError(QStringLiteral("Az adatbázis kapcsolat (%1) nincs megnyitva.").arg(name));
+    if (isServer(name))
+        ServerDb::reconnectIfBroken(name);
     return QSqlDatabase::database(name, false);
 }
 
@@ -532,7 +544,7 @@ QString Database::folder(const QString& name)
 QSqlQuery Database::exec(const QString& name, const QString& sql, const QVariantMap& params)
 {
     QSqlQuery q(handle(name));
-    const QString translated = Dialect::translate(sql);
+    const QString translated = translate(name, sql);
     if (params.isEmpty()) {
         if (!q.exec(translated))
             throw DbError(errorText(q.lastError(), name));
@@ -559,6 +571,8 @@ QVariant Database::scalar(const QString& name, const QString& sql, const QVarian
 
 void Database::begin(const QString& name)
 {
+    if (isServer(name))
+        return ServerDb::begin(name);
     QSqlQuery q(handle(name));
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw DbError(errorText(q.lastError(), name));
@@ -596,6 +610,8 @@ void Database::rollback(const QString& name) noexcept
 
 QStringList Database::tableNames(const QString& name)
 {
+    if (isServer(name))
+        return ServerDb::tableNames(name);
     QSqlQuery q =
         exec(name, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
                                   "'sqlite_%' ORDER BY name"));
@@ -607,6 +623,8 @@ QStringList Database::tableNames(const QString& name)
 
 bool Database::hasTable(const QString& name, const QString& table)
 {
+    if (isServer(name))
+        return ServerDb::tableNames(name).contains(Dialect::tableName(table));
     return exec(name, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=:t"),
                 {{QStringLiteral(":t"), Dialect::tableName(table)}})
         .next();
@@ -615,6 +633,12 @@ bool Database::hasTable(const QString& name, const QString& table)
 QList<FieldInfo> Database::fields(const QString& name, const QString& table)
 {
     const QString t = Dialect::tableName(table);
+    if (isServer(name)) {
+        const QList<FieldInfo> out = ServerDb::fields(name, t);
+        if (out.isEmpty())
+            throw DbError(QStringLiteral("A(z) %1 tábla nem található.").arg(t));
+        return out;
+    }
     QSqlQuery q = exec(name, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(t)));
     sqlite3* db = rawHandle(handle(name));
     QList<FieldInfo> out;
@@ -656,6 +680,8 @@ QString Database::sqliteIndexName(const QString& table, const QString& indexName
 QList<IndexInfo> Database::indexes(const QString& name, const QString& table)
 {
     const QString t = Dialect::tableName(table);
+    if (isServer(name))
+        return ServerDb::indexes(name, t);
     QSqlQuery q = exec(name, QStringLiteral("PRAGMA index_list(%1)").arg(quoted(t)));
     QList<IndexInfo> out;
     const QString prefix = t + QStringLiteral("__");
@@ -701,7 +727,8 @@ void Database::addIndex(const QString& name, const QString& table, const QString
                 .join(QLatin1Char(','))
                 .compare(fields.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0) {
             // The key is part of the table itself; rebuilding its index is all that can be done.
-            exec(name, QStringLiteral("REINDEX %1").arg(quoted(t)));
+            exec(name, (isServer(name) ? QStringLiteral("REINDEX TABLE %1") : QStringLiteral("REINDEX %1"))
+                           .arg(quoted(t)));
             return;
         }
     }
@@ -718,14 +745,18 @@ void Database::dropIndex(const QString& name, const QString& table, const QStrin
 void Database::dropAllIndexes(const QString& name, const QString& table)
 {
     const QString t = Dialect::tableName(table);
-    QSqlQuery q =
-        exec(name,
-             QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND lower(tbl_name)=:t "
-                            "AND sql IS NOT NULL"),
-             {{QStringLiteral(":t"), t}});
     QStringList names;
-    while (q.next())
-        names.append(q.value(0).toString());
+    if (isServer(name)) {
+        names = ServerDb::ownIndexNames(name, t);
+    } else {
+        QSqlQuery q =
+            exec(name,
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND lower(tbl_name)=:t "
+                                "AND sql IS NOT NULL"),
+                 {{QStringLiteral(":t"), t}});
+        while (q.next())
+            names.append(q.value(0).toString());
+    }
     for (const QString& n : names)
         exec(name, QStringLiteral("DROP INDEX %1").arg(quoted(n)));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/dberror.h"
 #include "engine/fieldtypes.h"
+#include "engine/server.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,8 +26,15 @@ struct IndexInfo
     bool unique = false;
 };
 
-// Named connections to a database folder. One SQLite file per folder; the folder is what
-// the user points at, backs up and shares.
+// The server asks for a password (none given, or a wrong one): the caller may ask the user.
+class PasswordError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// Named connections to a database folder or to a catalogue on a PostgreSQL server. One SQLite
+// file per folder; the folder is what the user points at, backs up and shares.
 class Database
 {
 public:
@@ -61,6 +70,25 @@ public:
     // has run without an exception. Copies doing this at once take turns; the result is false
     // when a database was already there, which is then left as it is. Throws DbError.
     static bool create(const QString& folder, const std::function<void(const QString& connection)>& build);
+
+    // Opens (or replaces) the connection called name on a catalogue database of a server. The
+    // required table of options decides, as for a folder, whether it is the caller's. Throws
+    // DbError, PasswordError when the server wants a (different) password.
+    static void openServer(const QString& name, const ServerSettings& server, const OpenOptions& options);
+    static void openServer(const QString& name, const ServerSettings& server);
+    // Builds a catalogue in an empty server database, in one transaction. Copies doing this at once
+    // take turns; false when a catalogue was already there. A database holding other tables is
+    // refused untouched. Throws DbError.
+    static bool createOnServer(const ServerSettings& server,
+                               const std::function<void(const QString& connection)>& build);
+    // Connects and tells what is there: empty text when a catalogue is there, otherwise why not
+    // (unreachable, password, missing database, no catalogue yet) in Hungarian.
+    static QString probeServer(const ServerSettings& server, bool* hasCatalogue = nullptr);
+    static Backend backend(const QString& name);
+    static bool isServer(const QString& name) { return backend(name) == Backend::Postgres; }
+    static ServerSettings server(const QString& name);
+    // The local SQL of a statement as the connection's engine takes it.
+    static QString translate(const QString& name, const QString& sql);
 
     // Changes cannot be saved: the file or its folder is read-only.
     static bool isReadOnly(const QString& name);
@@ -100,6 +128,8 @@ public:
     // concerns the file, with the engine's own words underneath.
     static QString errorText(const QSqlError& e, const QString& connection = QString());
     static QString errorText(int sqliteCode, const QString& detail, const QString& path);
+    // The same for a server's error, by its SQLSTATE code; where names the server.
+    static QString serverErrorText(const QString& sqlState, const QString& detail, const QString& where);
 };
 
 } // namespace Engine

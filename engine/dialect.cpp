@@ -164,7 +164,7 @@ TypeSpec readType(const QList<Token>& t, qsizetype i)
 }
 
 // CREATE TABLE name ( col type, ..., PRIMARY KEY (a, b) )
-QString translateCreate(const QList<Token>& t, qsizetype openParen)
+QString translateCreate(const QList<Token>& t, qsizetype openParen, Backend backend)
 {
     qsizetype close = -1;
     int depth = 0;
@@ -216,9 +216,17 @@ QString translateCreate(const QList<Token>& t, qsizetype openParen)
         Column c;
         c.name = t[i].text;
         c.type = readType(t, i + 1);
-        // A column already written for SQLite (it names its collation) is kept as it stands.
-        if (join(t, i + 1, to).contains(QLatin1String("COLLATE"), Qt::CaseInsensitive))
+        // A column already written for SQLite (it names its collation) is kept as it stands; the
+        // server's fixed-size CHAR would pad the text, so there it becomes VARCHAR.
+        if (join(t, i + 1, to).contains(QLatin1String("COLLATE"), Qt::CaseInsensitive)) {
+            if (backend == Backend::Postgres && c.type.type == FieldType::String) {
+                c.rest = QStringLiteral("VARCHAR(%1) ").arg(c.type.size) + join(t, c.type.end, to).trimmed();
+                c.type.type = FieldType::Unknown;
+                columns.append(c);
+                continue;
+            }
             c.type.type = FieldType::Unknown;
+        }
         if (c.type.type == FieldType::Unknown) {
             c.rest = join(t, i + 1, to).trimmed();
         } else {
@@ -243,15 +251,15 @@ QString translateCreate(const QList<Token>& t, qsizetype openParen)
         } else if (c.type.type == FieldType::AutoInc) {
             // A numbering column that is not the key still needs to number its rows; SQLite can
             // do that only for the key, so such a column becomes a plain integer.
-            def += keyOnAutoInc || primaryKey.isEmpty() ? sqliteDeclaration(FieldType::AutoInc, 0)
-                                                        : sqliteDeclaration(FieldType::Integer, 0);
+            def += keyOnAutoInc || primaryKey.isEmpty() ? columnDeclaration(FieldType::AutoInc, 0, backend)
+                                                        : columnDeclaration(FieldType::Integer, 0, backend);
             if (!c.rest.isEmpty())
                 def += QLatin1Char(' ') + c.rest;
         } else {
             const bool integerKey = singleIntegerKey && c.type.type == FieldType::Integer &&
                                     c.name.compare(primaryKey[0], Qt::CaseInsensitive) == 0;
             def += integerKey ? QStringLiteral("INTEGER PRIMARY KEY")
-                              : sqliteDeclaration(c.type.type, c.type.size);
+                              : columnDeclaration(c.type.type, c.type.size, backend);
             if (!c.rest.isEmpty())
                 def += QLatin1Char(' ') + c.rest;
         }
@@ -266,12 +274,14 @@ QString translateCreate(const QList<Token>& t, qsizetype openParen)
     if (!primaryKey.isEmpty() && !keyInColumn)
         defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(primaryKey.join(QStringLiteral(", "))));
     defs.append(otherClauses);
+    if (backend == Backend::Postgres)
+        defs.append(QStringLiteral("rowid BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE"));
     return join(t, 0, openParen) + QStringLiteral("(") + defs.join(QStringLiteral(", ")) +
            QStringLiteral(")") + join(t, close + 1, t.size());
 }
 
 // ALTER TABLE name ADD [COLUMN] col type
-QString translateAlter(const QList<Token>& t, qsizetype addIndex)
+QString translateAlter(const QList<Token>& t, qsizetype addIndex, Backend backend)
 {
     qsizetype i = addIndex + 1;
     while (i < t.size() && t[i].kind == Tok::Space)
@@ -289,14 +299,88 @@ QString translateAlter(const QList<Token>& t, qsizetype addIndex)
     // An added column cannot become a key, so an AUTOINC column is added as a plain integer.
     const FieldType ft = type.type == FieldType::AutoInc ? FieldType::Integer : type.type;
     return join(t, 0, addIndex) + QStringLiteral("ADD COLUMN ") + t[i].text + QLatin1Char(' ') +
-           sqliteDeclaration(ft, type.size) + join(t, type.end, t.size());
+           columnDeclaration(ft, type.size, backend) + join(t, type.end, t.size());
+}
+
+qsizetype skipSpace(const QList<Token>& t, qsizetype i)
+{
+    while (i < t.size() && (t[i].kind == Tok::Space || t[i].kind == Tok::Comment))
+        ++i;
+    return i;
+}
+
+// The index after the operand starting at i: a word, literal, parameter (":name", "?"),
+// a call or a parenthesised expression.
+qsizetype operandEnd(const QList<Token>& t, qsizetype i)
+{
+    if (i >= t.size())
+        return i;
+    if (t[i].text == QLatin1String(":") && i + 1 < t.size() && t[i + 1].kind == Tok::Word)
+        return i + 2;
+    qsizetype k = i + 1;
+    if (t[i].kind == Tok::Word) {
+        const qsizetype open = skipSpace(t, k);
+        if (open < t.size() && t[open].text == QLatin1String("("))
+            k = open;
+        else
+            return k;
+    } else if (t[i].text != QLatin1String("(")) {
+        return k;
+    } else {
+        k = i;
+    }
+    int depth = 0;
+    for (; k < t.size(); ++k) {
+        if (t[k].text == QLatin1String("("))
+            ++depth;
+        else if (t[k].text == QLatin1String(")") && --depth == 0)
+            return k + 1;
+    }
+    return k;
+}
+
+// What SQLite takes and PostgreSQL words differently. Text columns there carry the Hungarian
+// collation, which compares case-insensitively and so cannot match patterns: LIKE (which SQLite
+// runs case-insensitively) becomes ILIKE under the database's plain collation.
+QList<Token> toPostgres(const QList<Token>& in)
+{
+    QList<Token> t;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const Token& tok = in[i];
+        if (isWord(tok, "COLLATE")) {
+            const qsizetype n = skipSpace(in, i + 1);
+            if (n < in.size() && isWord(in[n], "BINARY")) {
+                t.append({Tok::Word, QStringLiteral("COLLATE \"C\"")});
+                i = n;
+                continue;
+            }
+        }
+        if (isWord(tok, "IFNULL")) {
+            t.append({Tok::Word, QStringLiteral("COALESCE")});
+            continue;
+        }
+        if (isWord(tok, "LIKE")) {
+            t.append({Tok::Word, QStringLiteral("ILIKE")});
+            const qsizetype from = skipSpace(in, i + 1);
+            const qsizetype to = operandEnd(in, from);
+            for (qsizetype k = i + 1; k < to; ++k)
+                t.append(in[k]);
+            t.append({Tok::Word, QStringLiteral(" COLLATE \"default\"")});
+            i = to - 1;
+            continue;
+        }
+        t.append(tok);
+    }
+    return t;
 }
 
 } // namespace
 
-QString translate(const QString& sql)
+QString translate(const QString& sql, Backend backend)
 {
-    const QList<Token> t = stripExtensions(tokenize(sql));
+    QList<Token> t = stripExtensions(tokenize(sql));
+    if (backend == Backend::Postgres)
+        t = toPostgres(t);
     QList<qsizetype> words;
     for (qsizetype i = 0; i < t.size(); ++i)
         if (t[i].kind == Tok::Word || t[i].text == QLatin1String("("))
@@ -304,11 +388,11 @@ QString translate(const QString& sql)
     if (words.size() >= 3 && isWord(t[words[0]], "CREATE") && isWord(t[words[1]], "TABLE")) {
         for (qsizetype w = 2; w < words.size(); ++w)
             if (t[words[w]].text == QLatin1String("("))
-                return translateCreate(t, words[w]);
+                return translateCreate(t, words[w], backend);
     }
     if (words.size() >= 4 && isWord(t[words[0]], "ALTER") && isWord(t[words[1]], "TABLE") &&
         isWord(t[words[3]], "ADD"))
-        return translateAlter(t, words[3]);
+        return translateAlter(t, words[3], backend);
     return join(t, 0, t.size());
 }
 

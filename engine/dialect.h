@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/fieldtypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,10 +9,10 @@ namespace Engine {
 
 // The local SQL that the programs and the user write (table names with ".DB",
 // AUTOINC/INT/CHAR(n)/DATE/FLOAT/BLOB/MEMO columns, a separate PRIMARY KEY clause)
-// is turned into SQLite here, and only here.
+// is turned into SQLite or PostgreSQL here, and only here.
 namespace Dialect {
 
-QString translate(const QString& sql);
+QString translate(const QString& sql, Backend backend = Backend::Sqlite);
 
 // Splits a script at semicolons that stand outside quotes and comments; empty statements are dropped.
 QStringList splitStatements(const QString& script);

@@ -6,6 +6,9 @@
 
 namespace Engine {
 
+// The two engines a catalogue can live on: a local database folder or a PostgreSQL server.
+enum class Backend { Sqlite, Postgres };
+
 enum class FieldType { Unknown, Integer, AutoInc, String, Memo, Float, Date, Time, DateTime, Boolean, Blob };
 
 // Text of a fixed size or a memo.
@@ -27,6 +30,9 @@ QString fieldTypeText(FieldType type, int size = 0);
 
 // Declared SQLite column type for a field type.
 QString sqliteDeclaration(FieldType type, int size);
+// The column type on either engine. On the server a boolean is a small integer holding 0/1, as the
+// programs expect it, under the domain "logikai" that keeps it known as a boolean.
+QString columnDeclaration(FieldType type, int size, Backend backend);
 
 // Classifies a declared column type as SQLite reports it.
 FieldType fieldTypeFromDeclaration(const QString& declared, bool autoIncrement, int* size);

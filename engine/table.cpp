@@ -93,7 +93,7 @@ QString Table::whereClause() const
 {
     if (!m_filtered || m_filter.trimmed().isEmpty())
         return QString();
-    return QStringLiteral(" WHERE (%1)").arg(Dialect::translate(m_filter));
+    return QStringLiteral(" WHERE (%1)").arg(Database::translate(m_connection, m_filter));
 }
 
 QString Table::orderClause() const
@@ -147,8 +147,15 @@ void Table::open()
     m_fieldPos.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldPos.insert(m_fields[i].name.toLower(), i);
+    const QStringList key = Database::primaryKey(m_connection, m_table);
+    m_serverKey.clear();
+    if (Database::isServer(m_connection) && key.size() == 1) {
+        const int k = fieldIndex(key.first());
+        if (k >= 0 && k < m_storedCount && m_fields[k].type == FieldType::Integer)
+            m_serverKey = m_fields[k].name;
+    }
     if (m_orderFields.isEmpty() && m_indexName.isEmpty())
-        m_orderFields = Database::primaryKey(m_connection, m_table);
+        m_orderFields = key;
     m_state = State::Browse;
     m_cache.clear();
     m_keySets.clear();
@@ -283,6 +290,13 @@ void Table::setIndexFieldNames(const QString& fields)
 std::pair<qint64, qint64> Table::changeStamp() const
 {
     const QSqlDatabase db = Database::handle(m_connection);
+    if (Database::isServer(m_connection)) {
+        // The server's snapshot moves on with every write transaction that starts or ends anywhere.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT pg_current_snapshot()::text")) || !q.next())
+            return {-1, -1};
+        return {qint64(qHash(q.value(0).toString())), 0};
+    }
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return {-1, -1};
@@ -312,7 +326,7 @@ void Table::ensureKeys() const
         QSqlQuery q(Database::handle(m_connection));
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            throw DbError(Database::errorText(q.lastError()));
+            throw DbError(Database::errorText(q.lastError(), m_connection));
         m_keys.clear();
         while (q.next())
             m_keys.append(q.value(0).toLongLong());
@@ -611,13 +625,30 @@ void Table::post()
             m_beforePost();
         QStringList cols;
         QVariantList values;
+        const bool server = Database::isServer(m_connection);
+        QString numberedByServer;
         for (int i = 0; i < m_storedCount; ++i) {
-            const bool include =
-                m_state == State::Insert ? (m_modified[i] || !m_buffer[i].isNull()) : m_modified[i];
+            const bool serverKey = server && m_state == State::Insert &&
+                                   m_fields[i].name.compare(m_serverKey, Qt::CaseInsensitive) == 0;
+            const bool include = m_state == State::Insert
+                                     ? (m_modified[i] || !m_buffer[i].isNull() || serverKey)
+                                     : m_modified[i];
             if (!include)
                 continue;
+            QVariant value = toStorage(m_fields[i].type, m_fields[i].size, m_buffer[i]);
+            if (server && m_state == State::Insert && m_fields[i].type == FieldType::AutoInc) {
+                if (value.isNull())
+                    continue;
+                numberedByServer = m_fields[i].name;
+            }
+            // SQLite numbers a row whose integer key is left empty one above the largest; the write
+            // turn taken by begin() keeps another copy from taking the same number meanwhile.
+            if (serverKey && value.isNull())
+                value =
+                    Database::scalar(m_connection, QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                                       .arg(quoted(m_fields[i].name), quoted(m_table)));
             cols.append(quoted(m_fields[i].name));
-            values.append(toStorage(m_fields[i].type, m_fields[i].size, m_buffer[i]));
+            values.append(value);
         }
         QSqlQuery q(Database::handle(m_connection));
         QString sql;
@@ -630,6 +661,8 @@ void Table::post()
                           .arg(quoted(m_table), cols.join(QStringLiteral(", ")),
                                marks.join(QStringLiteral(", ")));
             }
+            if (Database::isServer(m_connection))
+                sql += QStringLiteral(" RETURNING rowid");
         } else if (!cols.isEmpty()) {
             QStringList sets;
             for (const QString& c : cols)
@@ -646,11 +679,18 @@ void Table::post()
             if (!q.exec())
                 throw DbError(Database::errorText(q.lastError(), m_connection));
             if (m_state == State::Insert)
-                rowId = q.lastInsertId().toLongLong();
+                rowId = server ? (q.next() ? q.value(0).toLongLong() : -1) : q.lastInsertId().toLongLong();
             else if (q.numRowsAffected() == 0)
                 throw DbError(
                     QStringLiteral("A sort időközben egy másik program törölte; a változás nem menthető."));
         }
+        // A number given by hand leaves the server's own counter behind it; it is moved past it.
+        if (!numberedByServer.isEmpty())
+            Database::exec(
+                m_connection,
+                QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :f), (SELECT MAX(%1) FROM %2))")
+                    .arg(quoted(numberedByServer), quoted(m_table)),
+                {{QStringLiteral(":t"), m_table}, {QStringLiteral(":f"), numberedByServer}});
         Database::commit(m_connection);
     } catch (...) {
         Database::rollback(m_connection);
@@ -794,7 +834,7 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
                  where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND "), cond,
                  orderClause());
     QSqlQuery q(Database::handle(m_connection));
-    if (!q.prepare(sql))
+    if (!q.prepare(Database::translate(m_connection, sql)))
         throw DbError(Database::errorText(q.lastError(), m_connection));
     for (const QVariant& b : binds)
         q.addBindValue(b);

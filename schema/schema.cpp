@@ -221,8 +221,40 @@ QStringList rebuildOrder()
             QStringLiteral("szerzo"),   QStringLiteral("targykor"), QStringLiteral("tipus")};
 }
 
-QString createTableSql(const TableDef& t)
+namespace {
+
+// The local SQL's words, which the engine turns into the server's types.
+QString localDeclaration(const FieldDef& f)
 {
+    switch (f.type) {
+    case FieldType::Integer:
+        return QStringLiteral("INT");
+    case FieldType::AutoInc:
+        return QStringLiteral("AUTOINC");
+    case FieldType::String:
+        return QStringLiteral("CHAR(%1)").arg(f.size) +
+               (f.caseSensitive ? QStringLiteral(" COLLATE BINARY") : QString());
+    case FieldType::Memo:
+        return QStringLiteral("MEMO");
+    case FieldType::Float:
+        return QStringLiteral("FLOAT");
+    default:
+        return Engine::sqliteDeclaration(f.type, f.size);
+    }
+}
+
+} // namespace
+
+QString createTableSql(const TableDef& t, Engine::Backend backend)
+{
+    if (backend == Engine::Backend::Postgres) {
+        QStringList defs;
+        for (const FieldDef& f : t.fields)
+            defs.append(f.name + QLatin1Char(' ') + localDeclaration(f));
+        if (!t.primaryKey.isEmpty())
+            defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", "))));
+        return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, defs.join(QStringLiteral(", ")));
+    }
     QStringList defs;
     const bool singleKey = t.primaryKey.size() == 1;
     bool keyDone = false;
@@ -272,7 +304,7 @@ namespace {
 void build(const QString& conn)
 {
     for (const TableDef& t : tables()) {
-        Engine::Database::exec(conn, createTableSql(t));
+        Engine::Database::exec(conn, createTableSql(t, Engine::Database::backend(conn)));
         createIndexes(conn, t);
     }
     for (const Kind& k : kinds())
@@ -302,6 +334,11 @@ bool ensureDatabase(const QString& folder)
     return Engine::Database::create(folder, build);
 }
 
+bool ensureServerDatabase(const Engine::ServerSettings& server)
+{
+    return Engine::Database::createOnServer(server, build);
+}
+
 bool hasParadoxTables(const QString& folder)
 {
     const QStringList found = QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files);
@@ -319,6 +356,13 @@ void openCatalogue(const QString& connection, const QString& folder, OpenFor pur
     options.requiredTable = maintenance && hasParadoxTables(folder) ? QString() : QStringLiteral("konyv");
     options.fullCheck = maintenance;
     Engine::Database::open(connection, folder, options);
+}
+
+void openServerCatalogue(const QString& connection, const Engine::ServerSettings& server)
+{
+    Engine::Database::OpenOptions options;
+    options.requiredTable = QStringLiteral("konyv");
+    Engine::Database::openServer(connection, server, options);
 }
 
 } // namespace Schema

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/fieldtypes.h"
+#include "engine/server.h"
 
 #include <QList>
 #include <QString>
@@ -58,7 +59,7 @@ QList<Engine::FieldInfo> boundKonyvFields();
 // The twelve tables whose indexes the maintenance program rebuilds, in its order.
 QStringList rebuildOrder();
 
-QString createTableSql(const TableDef& t);
+QString createTableSql(const TableDef& t, Engine::Backend backend = Engine::Backend::Sqlite);
 
 // Makes the folder (with parents) and a new database in it with every table, key, index,
 // the kinds and the counter row. Throws Engine::DbError; an existing database is never touched.
@@ -66,6 +67,9 @@ void createDatabase(const QString& folder);
 // The same, except that a database already there (or made meanwhile by another copy) is not
 // an error: the result tells whether this call made it.
 bool ensureDatabase(const QString& folder);
+
+// The same in an empty database of a server; false when a catalogue is there already.
+bool ensureServerDatabase(const Engine::ServerSettings& server);
 
 // The folder holds tables of the old Paradox catalogue.
 bool hasParadoxTables(const QString& folder);
@@ -79,6 +83,7 @@ enum class OpenFor {
 // maintenance program the folder holds no old tables it is being made from) is refused
 // untouched. Throws Engine::DbError.
 void openCatalogue(const QString& connection, const QString& folder, OpenFor purpose = OpenFor::Use);
+void openServerCatalogue(const QString& connection, const Engine::ServerSettings& server);
 
 // The catalogue's tables that the database open on connection lacks.
 QStringList missingTables(const QString& connection);
