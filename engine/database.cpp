@@ -529,10 +529,10 @@ bool Database::isOpen(const QString& name)
 
 QSqlDatabase Database::handle(const QString& name)
 {
-    if (!isOpen(name))
-        throw DbError(QStringLiteral("Az adatbázis kapcsolat (%1) nincs megnyitva.").arg(name));
     if (isServer(name))
         ServerDb::reconnectIfBroken(name);
+    if (!isOpen(name))
+        throw DbError(QStringLiteral("Az adatbázis kapcsolat (%1) nincs megnyitva.").arg(name));
     return QSqlDatabase::database(name, false);
 }
 
@@ -552,9 +552,14 @@ QSqlQuery Database::exec(const QString& name, const QString& sql, const QVariant
     }
     if (!q.prepare(translated))
         throw DbError(errorText(q.lastError(), name));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
-                    it.value());
+    const bool server = isServer(name);
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        // The server keeps booleans as 0/1 as SQLite does; a bound true would be of another type there.
+        const QVariant v = server && it.value().typeId() == QMetaType::Bool
+                               ? QVariant(it.value().toBool() ? 1 : 0)
+                               : it.value();
+        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), v);
+    }
     if (!q.exec())
         throw DbError(errorText(q.lastError(), name));
     return q;

@@ -84,6 +84,9 @@ public:
     // Connects and tells what is there: empty text when a catalogue is there, otherwise why not
     // (unreachable, password, missing database, no catalogue yet) in Hungarian.
     static QString probeServer(const ServerSettings& server, bool* hasCatalogue = nullptr);
+    // Gives a server database what the catalogue's columns are declared with (the Hungarian
+    // collation, the boolean domain), where it lacks them. Only for a database the caller makes.
+    static void prepareServerDatabase(const QString& name);
     static Backend backend(const QString& name);
     static bool isServer(const QString& name) { return backend(name) == Backend::Postgres; }
     static ServerSettings server(const QString& name);

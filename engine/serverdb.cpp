@@ -311,13 +311,14 @@ void noteFailure(const QString& name, const QSqlError& e)
 
 void reconnectIfBroken(const QString& name)
 {
-    if (!broken().remove(name))
-        return;
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    QSqlQuery alive(db);
-    if (alive.exec(QStringLiteral("SELECT 1")))
+    if (!broken().remove(name) && db.isOpen())
         return;
-    alive = QSqlQuery();
+    if (db.isOpen()) {
+        QSqlQuery alive(db);
+        if (alive.exec(QStringLiteral("SELECT 1")))
+            return;
+    }
     db.close();
     if (!db.open()) {
         broken().insert(name);
@@ -407,6 +408,11 @@ QString Database::probeServer(const ServerSettings& server, bool* hasCatalogue)
         close(conn);
         return e.message();
     }
+}
+
+void Database::prepareServerDatabase(const QString& name)
+{
+    prepareDatabase(handle(name));
 }
 
 Backend Database::backend(const QString& name)

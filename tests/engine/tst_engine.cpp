@@ -5,6 +5,7 @@
 #include "engine/folderuse.h"
 #include "engine/table.h"
 #include "tests/support/foreignfile.h"
+#include "tests/support/testserver.h"
 
 #include <QDate>
 #include <QDir>
@@ -571,6 +572,117 @@ private slots:
         a.release();
         QVERIFY(FolderUse::otherUsers(m_dir.path()).isEmpty());
     }
+
+    // The server cases: a connection the server drops, and what the user reads when it cannot be reached.
+    void serverConnectionLostKeepsTheChange()
+    {
+        const ServerSettings server = FreshServerDatabase(QStringLiteral("lost"));
+        if (!server.isSet())
+            QSKIP("no test server");
+        const QString s = QStringLiteral("srv");
+        Database::openServer(s, server);
+        Database::prepareServerDatabase(s);
+        Database::exec(s, QStringLiteral("CREATE TABLE k.DB (az INT, nev CHAR(10), PRIMARY KEY (az))"));
+        Database::exec(s, QStringLiteral("INSERT INTO k VALUES (1, 'egy')"));
+        Table t(s);
+        t.setTableName(QStringLiteral("k"));
+        t.open();
+        t.edit();
+        t.setValue(QStringLiteral("nev"), QStringLiteral("kettő"));
+        const qint64 pid = Database::scalar(s, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        Database::openServer(QStringLiteral("admin"), server);
+        Database::exec(QStringLiteral("admin"), QStringLiteral("SELECT pg_terminate_backend(:p, 5000)"),
+                       {{QStringLiteral(":p"), pid}});
+        Database::close(QStringLiteral("admin"));
+        try {
+            t.post();
+            QFAIL("saved on a dropped connection");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith(
+                         QStringLiteral("Megszakadt a kapcsolat a kiszolgálóval (%1)").arg(server.label())),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(t.state(), Table::State::Browse);
+        QVERIFY(t.resumeRefused());
+        QCOMPARE(t.value(QStringLiteral("nev")).toString(), QStringLiteral("kettő"));
+        t.post(); // the connection is opened again for the next try
+        QCOMPARE(Database::scalar(s, QStringLiteral("SELECT nev FROM k WHERE az = 1")).toString(),
+                 QStringLiteral("kettő"));
+        Database::close(s);
+    }
+
+    void unreachableServerIsNamed_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("password");
+        QTest::newRow("no server on the port") << "port"
+                                               << "nem érhető el" << false;
+        QTest::newRow("wrong password") << "password"
+                                        << "nem fogadta el" << true;
+        QTest::newRow("missing database") << "database"
+                                          << "nevű adatbázis" << false;
+        // A server asking for passwords does not tell an unknown user from a wrong password.
+        QTest::newRow("unknown user") << "user"
+                                      << "nem fogadta el" << true;
+    }
+    void unreachableServerIsNamed()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, expected);
+        QFETCH(bool, password);
+        const std::optional<ServerSettings> base = TestServer();
+        if (!base)
+            QSKIP("no test server");
+        ServerSettings server = *base;
+        server.database = QStringLiteral("postgres");
+        if (what == QLatin1String("port"))
+            server.port = 1;
+        else if (what == QLatin1String("password"))
+            server.password = QStringLiteral("nem ez a jelszó");
+        else if (what == QLatin1String("database"))
+            server.database = QStringLiteral("nincs_ilyen_adatbazis");
+        else
+            server.user = QStringLiteral("nincs_ilyen_felhasznalo");
+        try {
+            Database::openServer(QStringLiteral("srv"), server);
+            QFAIL("opened");
+        } catch (const PasswordError& e) {
+            QVERIFY2(password && e.message().contains(expected), qPrintable(e.message()));
+            QVERIFY(e.message().contains(server.label()));
+        } catch (const DbError& e) {
+            QVERIFY2(!password && e.message().contains(expected), qPrintable(e.message()));
+            QVERIFY(e.message().contains(server.label()));
+        }
+        QVERIFY(!Database::isOpen(QStringLiteral("srv")));
+        QVERIFY(!Database::probeServer(server).isEmpty());
+    }
+
+    // A server database holding tables of something else is no place for a catalogue; it is left as it was.
+    void foreignServerDatabaseIsLeftAlone()
+    {
+        const ServerSettings server = FreshServerDatabase(QStringLiteral("foreign"));
+        if (!server.isSet())
+            QSKIP("no test server");
+        Database::openServer(QStringLiteral("admin"), server);
+        Database::exec(QStringLiteral("admin"),
+                       QStringLiteral("CREATE TABLE szamlak (id INTEGER, osszeg INTEGER)"));
+        bool built = false;
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 Database::createOnServer(server, [&](const QString&) { built = true; }));
+        QVERIFY(!built);
+        QCOMPARE(Database::tableNames(QStringLiteral("admin")), QStringList{QStringLiteral("szamlak")});
+        QCOMPARE(Database::scalar(QStringLiteral("admin"),
+                                  QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'hu'"))
+                     .toInt(),
+                 0);
+        Database::OpenOptions options;
+        options.requiredTable = QStringLiteral("konyv");
+        QVERIFY_THROWS_EXCEPTION(DbError, Database::openServer(QStringLiteral("srv"), server, options));
+        Database::close(QStringLiteral("admin"));
+    }
+
+    void cleanupTestCase() { DropServerDatabases(); }
 };
 
 QTEST_GUILESS_MAIN(TestEngine)
