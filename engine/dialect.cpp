@@ -219,8 +219,13 @@ QString translateCreate(const QList<Token>& t, qsizetype openParen, Backend back
         // A column already written for SQLite (it names its collation) is kept as it stands; the
         // server's fixed-size CHAR would pad the text, so there it becomes VARCHAR.
         if (join(t, i + 1, to).contains(QLatin1String("COLLATE"), Qt::CaseInsensitive)) {
-            if (backend == Backend::Postgres && c.type.type == FieldType::String) {
-                c.rest = QStringLiteral("VARCHAR(%1) ").arg(c.type.size) + join(t, c.type.end, to).trimmed();
+            if (backend == Backend::Postgres && isTextType(c.type.type)) {
+                QString after = join(t, c.type.end, to).trimmed();
+                if (after.startsWith(QLatin1String("TEXT "), Qt::CaseInsensitive))
+                    after = after.mid(5);
+                c.rest = (c.type.type == FieldType::String ? QStringLiteral("VARCHAR(%1) ").arg(c.type.size)
+                                                           : QStringLiteral("TEXT ")) +
+                         after;
                 c.type.type = FieldType::Unknown;
                 columns.append(c);
                 continue;
