@@ -28,6 +28,7 @@
 #include "common/folders.h"
 #include "common/formpos.h"
 #include "common/messages.h"
+#include "common/serverpassword.h"
 #include "common/settingsfile.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
@@ -64,7 +65,10 @@ using namespace MainWindowParts;
 
 void TDatabase::Open()
 {
-    Schema::openCatalogue(DatabaseName, path());
+    if (isServer())
+        Schema::openServerCatalogue(DatabaseName, Server);
+    else
+        Schema::openCatalogue(DatabaseName, path());
 }
 
 void TDatabase::Close()
@@ -115,7 +119,19 @@ bool Tfrm_Main::FormCreate()
     try {
         openDatabase();
     } catch (const Engine::DbError& e) {
-        ShowError(kOpenFailed + QStringLiteral("\n\n") + e.message(), this);
+        // A server that cannot be used is never replaced by the local folder: the user is told where
+        // the server is chosen, and the program ends.
+        ShowError(
+            kOpenFailed + QStringLiteral("\n\n") + e.message() +
+                (Beall.Server.isSet()
+                     ? QStringLiteral("\n\nA program nem nyitotta meg helyette a helyi adatbázis mappát. A "
+                                      "kiszolgáló adatai a beállítási fájl (%1) Database szakaszában "
+                                      "vannak (Server, Port, DatabaseName, User); üres Server esetén a "
+                                      "program a helyi mappát használja.")
+                           .arg(QDir::toNativeSeparators(IniFileName()))
+                     : QString()),
+            this);
+        Database1.Close();
         return false;
     }
     if (!maintenanceAllowsStart())
@@ -161,6 +177,11 @@ bool Tfrm_Main::FormCreate()
 void Tfrm_Main::openDatabase()
 {
     Database1.Close();
+    Database1.Server = Engine::ServerSettings();
+    if (Beall.Server.isSet()) {
+        openServerDatabase();
+        return;
+    }
     const QString folder = Beall.DatabasePath;
     if (!Engine::Database::hasDatabase(folder)) {
         if (hasParadoxTables(folder))
@@ -191,10 +212,49 @@ void Tfrm_Main::openDatabase()
         ShowWarning(Engine::Database::readOnlyText(Engine::Database::filePath(folder)), this);
 }
 
+// The folder's steps (old Paradox tables, presence file, read-only file) have no place on a server.
+// An empty server database is offered a new catalogue, as an empty chosen folder is.
+void Tfrm_Main::openServerDatabase()
+{
+    const QString& name = Database1.DatabaseName;
+    bool hasCatalogue = false;
+    bool empty = false;
+    const Engine::ServerSettings server = OpenServerWithPassword(
+        Beall.Server,
+        [&](const Engine::ServerSettings& s) {
+            Engine::Database::openServer(name, s);
+            hasCatalogue = Engine::Database::hasTable(name, QStringLiteral("konyv"));
+            empty = Engine::Database::tableNames(name).isEmpty();
+            Engine::Database::close(name);
+        },
+        this);
+    if (!hasCatalogue && empty) {
+        if (!AskConfirm(QStringLiteral("A kiszolgáló %1 adatbázisában nincs katalógus. Létrehozzak egy újat?")
+                            .arg(server.label()),
+                        QStringLiteral("Megerősítés"), this))
+            throw Engine::DbError(
+                QStringLiteral("A kiszolgáló %1 adatbázisában nincs katalógus, és a program nem hozott létre "
+                               "újat.")
+                    .arg(server.label()));
+        // Another copy starting at the same moment may have made it; then that one is opened.
+        Schema::ensureServerDatabase(server);
+    }
+    Database1.Server = server;
+    Database1.Params = {QStringLiteral("SERVER=") + server.label()};
+    Database1.Open();
+    if (Engine::Database::isReadOnly(name))
+        ShowWarning(QStringLiteral("Az adatbázis csak olvasható a kiszolgálón (%1).\nA változások nem "
+                                   "menthetők.")
+                        .arg(server.label()),
+                    this);
+}
+
 // The maintenance program changes the tables under a lock of its own; this copy's presence is
 // taken first, so a maintenance starting meanwhile sees it.
 bool Tfrm_Main::maintenanceAllowsStart()
 {
+    if (Database1.isServer())
+        return maintenanceAllowsStartOnServer();
     if (!Engine::FolderUse::maintenanceRunning(Beall.DatabasePath))
         return true;
     ShowError(
@@ -204,6 +264,14 @@ bool Tfrm_Main::maintenanceAllowsStart()
     Database1.Close();
     m_folderUse.release();
     return false;
+}
+
+// On a server neither the folder's lock nor its presence files exist. The maintenance program's
+// exclusive use of a server catalogue belongs to the engine's server side; this is the one place
+// the catalogue is to ask it, and until it can, a start on a server is not held back.
+bool Tfrm_Main::maintenanceAllowsStartOnServer()
+{
+    return true;
 }
 
 void Tfrm_Main::openTables()

@@ -3,6 +3,7 @@
 #include "catalog/search/searchcontext.h"
 #include "catalog/ui/viewcontext.h"
 #include "engine/folderuse.h"
+#include "engine/server.h"
 #include "engine/table.h"
 
 #include <QHash>
@@ -32,10 +33,13 @@ struct TDatabase
     QString DatabaseName = QStringLiteral("Lerovani");
     QStringList Params;
     bool LoginPrompt = false;
+    // Set when the catalogue is on a server; the password it was opened with is kept here for the run.
+    Engine::ServerSettings Server;
     void Open(); // throws Engine::DbError
     void Close();
     bool Connected() const;
     QString path() const;
+    bool isServer() const { return Server.isSet(); }
 };
 
 class Tfrm_Main : public QMainWindow
@@ -130,7 +134,9 @@ private:
     void createViews();
     void createStatusBar();
     void openDatabase();
+    void openServerDatabase();
     bool maintenanceAllowsStart();
+    bool maintenanceAllowsStartOnServer();
     void openTables();
     void TblBeforePost();
     void TblAfterPost();

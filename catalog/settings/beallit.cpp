@@ -8,6 +8,9 @@
 #include "common/formpos.h"
 #include "common/messages.h"
 #include "common/modal.h"
+#include "common/serverpassword.h"
+#include "common/serversettings.h"
+#include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
 
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -47,6 +51,11 @@ const SettingsKey& htmlPathKey()
 const SettingsKey& loanDaysKey()
 {
     return SettingsKeyOf(QStringLiteral("Defaults"), QStringLiteral("KolcsonNapok"));
+}
+
+const SettingsKey& serverKey(const QString& key)
+{
+    return SettingsKeyOf(ServerSection(), key);
 }
 
 const QString kLeltszam = QStringLiteral("leltszam");
@@ -158,6 +167,51 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     SpinKolcsonNapok->setToolTip(QStringLiteral("0: a kölcsönzésnek nincs lejárata"));
     Label5->setBuddy(SpinKolcsonNapok);
 
+    GroupKiszolgalo = new QGroupBox(QStringLiteral("Kiszolgáló"), this);
+    GroupKiszolgalo->setObjectName(QStringLiteral("GroupKiszolgalo"));
+    auto groupLabel = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, GroupKiszolgalo);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto groupEdit = [this](const char* name) {
+        auto* e = new QLineEdit(GroupKiszolgalo);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    Label6 = groupLabel("Label6", serverKey(QStringLiteral("Server")).caption);
+    EditKiszolgalo = groupEdit("EditKiszolgalo");
+    EditKiszolgalo->setPlaceholderText(QStringLiteral("üres: a helyi adatbázis mappa"));
+    EditKiszolgalo->setToolTip(
+        QStringLiteral("A PostgreSQL kiszolgáló neve vagy címe. Üresen hagyva a program "
+                       "a fenti adatbázis mappát használja."));
+    Label7 = groupLabel("Label7", serverKey(QStringLiteral("Port")).caption);
+    SpinPort = new QSpinBox(GroupKiszolgalo);
+    SpinPort->setObjectName(QStringLiteral("SpinPort"));
+    SpinPort->setRange(serverKey(QStringLiteral("Port")).minimum, serverKey(QStringLiteral("Port")).maximum);
+    Label8 = groupLabel("Label8", serverKey(QStringLiteral("DatabaseName")).caption);
+    EditAdatbazis = groupEdit("EditAdatbazis");
+    Label9 = groupLabel("Label9", serverKey(QStringLiteral("User")).caption);
+    EditFelhasznalo = groupEdit("EditFelhasznalo");
+    Label6->setBuddy(EditKiszolgalo);
+    Label7->setBuddy(SpinPort);
+    Label8->setBuddy(EditAdatbazis);
+    Label9->setBuddy(EditFelhasznalo);
+    ButtonProba = new QPushButton(QStringLiteral("Kapcsolat próba"), GroupKiszolgalo);
+    ButtonProba->setObjectName(QStringLiteral("ButtonProba"));
+    ButtonProba->setAutoDefault(false);
+    auto* serverGrid = new QGridLayout(GroupKiszolgalo);
+    serverGrid->addWidget(Label6, 0, 0);
+    serverGrid->addWidget(EditKiszolgalo, 0, 1);
+    serverGrid->addWidget(Label7, 0, 2);
+    serverGrid->addWidget(SpinPort, 0, 3);
+    serverGrid->addWidget(Label8, 1, 0);
+    serverGrid->addWidget(EditAdatbazis, 1, 1);
+    serverGrid->addWidget(Label9, 1, 2);
+    serverGrid->addWidget(EditFelhasznalo, 1, 3);
+    serverGrid->addWidget(ButtonProba, 2, 3);
+    serverGrid->setColumnStretch(1, 1);
+
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Mégsem"), this);
@@ -190,7 +244,8 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
-    grid->addLayout(buttons, 8, 0, 1, 3);
+    grid->addWidget(GroupKiszolgalo, 8, 0, 1, 3);
+    grid->addLayout(buttons, 9, 0, 1, 3);
 
     setTabOrder(Edit1, BitBtn1);
     setTabOrder(BitBtn1, Edit2);
@@ -200,7 +255,12 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     setTabOrder(CheckBox1, DBEdit1);
     setTabOrder(DBEdit1, DBEdit2);
     setTabOrder(DBEdit2, SpinKolcsonNapok);
-    setTabOrder(SpinKolcsonNapok, Button1);
+    setTabOrder(SpinKolcsonNapok, EditKiszolgalo);
+    setTabOrder(EditKiszolgalo, SpinPort);
+    setTabOrder(SpinPort, EditAdatbazis);
+    setTabOrder(EditAdatbazis, EditFelhasznalo);
+    setTabOrder(EditFelhasznalo, ButtonProba);
+    setTabOrder(ButtonProba, Button1);
     setTabOrder(Button1, Button2);
 
     CheckBox1->setChecked(fullScreenKey().get(Beall).toBool());
@@ -210,11 +270,16 @@ Tfrm_Beallit::Tfrm_Beallit(const SettingsContext& context, QWidget* parent)
     Edit1->setText(QDir::toNativeSeparators(databasePathKey().get(Beall).toString()));
     Edit2->setText(QDir::toNativeSeparators(htmlPathKey().get(Beall).toString()));
     SpinKolcsonNapok->setValue(loanDaysKey().get(Beall).toInt());
+    EditKiszolgalo->setText(serverKey(QStringLiteral("Server")).get(Beall).toString());
+    SpinPort->setValue(serverKey(QStringLiteral("Port")).get(Beall).toInt());
+    EditAdatbazis->setText(serverKey(QStringLiteral("DatabaseName")).get(Beall).toString());
+    EditFelhasznalo->setText(serverKey(QStringLiteral("User")).get(Beall).toString());
     FieldLink::bind(DBEdit1, m_context.TblBeallit, kLeltszam);
     FieldLink::bind(DBEdit2, m_context.TblBeallit, kMaszk);
 
     connect(BitBtn1, &QToolButton::clicked, this, &Tfrm_Beallit::BitBtn1Click);
     connect(BitBtn2, &QToolButton::clicked, this, &Tfrm_Beallit::BitBtn2Click);
+    connect(ButtonProba, &QPushButton::clicked, this, &Tfrm_Beallit::ButtonProbaClick);
     connect(Button1, &QPushButton::clicked, this, &Tfrm_Beallit::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -236,6 +301,59 @@ void Tfrm_Beallit::BitBtn2Click()
                                          QDir::fromNativeSeparators(Edit2->text()));
     if (!chosen.isEmpty())
         Edit2->setText(QDir::toNativeSeparators(chosen));
+}
+
+void Tfrm_Beallit::ButtonProbaClick()
+{
+    TBeall typed;
+    serverKey(QStringLiteral("Server")).set(typed, EditKiszolgalo->text());
+    serverKey(QStringLiteral("Port")).set(typed, SpinPort->value());
+    serverKey(QStringLiteral("DatabaseName")).set(typed, EditAdatbazis->text());
+    serverKey(QStringLiteral("User")).set(typed, EditFelhasznalo->text());
+    const ServerProbe probe = ProbeServer(typed.Server, this);
+    switch (probe.outcome) {
+    case ServerProbe::Local:
+    case ServerProbe::Ok:
+        ShowInfo(probe.text, this);
+        break;
+    case ServerProbe::NoCatalogue:
+        ShowWarning(probe.text, this);
+        break;
+    case ServerProbe::Failed:
+        ShowError(probe.text, this);
+        break;
+    }
+}
+
+ServerProbe ProbeServer(const Engine::ServerSettings& server, QWidget* parent)
+{
+    if (!server.isSet())
+        return {ServerProbe::Local,
+                QStringLiteral("Nincs megadva kiszolgáló: a program a helyi adatbázis mappát használja.")};
+    const QString probe = QStringLiteral("lerovani_settings_probe");
+    try {
+        // Connecting first asks the password when the server wants one; the look at the tables follows.
+        bool empty = false;
+        const Engine::ServerSettings reached = OpenServerWithPassword(
+            server,
+            [&](const Engine::ServerSettings& s) {
+                Engine::Database::openServer(probe, s);
+                empty = Engine::Database::tableNames(probe).isEmpty();
+                Engine::Database::close(probe);
+            },
+            parent);
+        bool hasCatalogue = false;
+        const QString why = Engine::Database::probeServer(reached, &hasCatalogue);
+        if (hasCatalogue)
+            return {ServerProbe::Ok, QStringLiteral("A kapcsolat rendben: a kiszolgálón van katalógus.")};
+        if (empty && !why.isEmpty())
+            return {ServerProbe::NoCatalogue,
+                    why + QStringLiteral("\nA program a következő indításkor felajánlja, hogy létrehozza.")};
+        return {ServerProbe::Failed, why};
+    } catch (const Engine::DbError& e) {
+        Engine::Database::close(probe);
+        return {ServerProbe::Failed, e.message()};
+    }
 }
 
 void Tfrm_Beallit::showEvent(QShowEvent* e)
@@ -282,6 +400,10 @@ void Tfrm_Beallit::Button1Click()
     databasePathKey().set(Beall, QDir::fromNativeSeparators(Edit1->text().trimmed()));
     htmlPathKey().set(Beall, QDir::fromNativeSeparators(Edit2->text().trimmed()));
     loanDaysKey().set(Beall, SpinKolcsonNapok->value());
+    serverKey(QStringLiteral("Server")).set(Beall, EditKiszolgalo->text());
+    serverKey(QStringLiteral("Port")).set(Beall, SpinPort->value());
+    serverKey(QStringLiteral("DatabaseName")).set(Beall, EditAdatbazis->text());
+    serverKey(QStringLiteral("User")).set(Beall, EditFelhasznalo->text());
     Beall.NextLeltszam = counter;
     Beall.LeltszamMaszk = mask;
     ShowWarning(QStringLiteral("Indítsa újra a programot a beállítások érvénybeléptetéséhez."), this);

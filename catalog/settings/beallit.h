@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/server.h"
+
 #include <QDialog>
 #include <QVariant>
 
@@ -7,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -51,6 +54,8 @@ public:
 
     void BitBtn1Click();
     void BitBtn2Click();
+    // "Kapcsolat próba": tells whether the server typed in the group is reached and holds a catalogue.
+    void ButtonProbaClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -78,6 +83,25 @@ private:
     QLineEdit* DBEdit2 = nullptr;
     QLabel* Label5 = nullptr;
     QSpinBox* SpinKolcsonNapok = nullptr;
+    QGroupBox* GroupKiszolgalo = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* EditKiszolgalo = nullptr;
+    QLabel* Label7 = nullptr;
+    QSpinBox* SpinPort = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* EditAdatbazis = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* EditFelhasznalo = nullptr;
+    QPushButton* ButtonProba = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 };
+
+// What "Kapcsolat próba" says of server, asking its password when needed.
+struct ServerProbe
+{
+    enum Outcome { Local, Ok, NoCatalogue, Failed };
+    Outcome outcome = Failed;
+    QString text; // Hungarian, for the user
+};
+ServerProbe ProbeServer(const Engine::ServerSettings& server, QWidget* parent = nullptr);

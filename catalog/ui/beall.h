@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/server.h"
+
 #include <QString>
 #include <array>
 
@@ -21,6 +23,8 @@ struct TBeall
     std::array<int, 10> LastAz{}; // per tab position, and a last slot used before any tab is selected
     QString HtmlPath;
     int LoanDays = kDefaultLoanDays; // loan period; 0: loans have no due date
+    // The server the catalogue lives on instead of DatabasePath; no host: the folder. Never a password.
+    Engine::ServerSettings Server;
 };
 
 extern TBeall Beall;

@@ -1,6 +1,7 @@
 #include "catalog/ui/settingskeys.h"
 
 #include "common/folders.h"
+#include "common/serversettings.h"
 #include "common/settingsfile.h"
 
 #include <QDir>
@@ -59,6 +60,22 @@ std::vector<SettingsKey> makeKeys()
     loanDays.maximum = kMaxLoanDays;
     loanDays.writtenWhenSet = true;
     keys.push_back(loanDays);
+    // The server's keys are common to both programs; the record holds them in Server.
+    for (const ServerKey& s : ServerKeys()) {
+        SettingsKey k{ServerSection(),
+                      s.key,
+                      s.number ? T::Int : T::Text,
+                      s.defaultValue,
+                      [&s](const TBeall& b) { return s.get(b.Server); },
+                      [&s](TBeall& b, const QVariant& v) { s.set(b.Server, v); },
+                      -1,
+                      s.caption};
+        k.minimum = s.minimum;
+        k.maximum = s.maximum;
+        k.writtenWhenSet = true;
+        k.chosen = [](const TBeall& b) { return b.Server.isSet(); };
+        keys.push_back(k);
+    }
     return keys;
 }
 
@@ -154,7 +171,7 @@ SettingsReadResult ReadSettingsRecord(TBeall& record, const QRect& windowBounds)
         }
     }
     SettingsReadResult result;
-    if (!QFileInfo(record.DatabasePath).isDir()) {
+    if (!record.Server.isSet() && !QFileInfo(record.DatabasePath).isDir()) {
         result.databasePathReplaced =
             QDir::cleanPath(record.DatabasePath) != QDir::cleanPath(DefaultDatabasePath());
         record.DatabasePath = DefaultDatabasePath();
@@ -171,7 +188,7 @@ QStringList WriteSettingsRecord(const TBeall& record, const QRect& windowBounds)
     for (const SettingsKey& k : SettingsKeys()) {
         const QVariant value =
             k.windowBound >= 0 ? QVariant(boundOf(windowBounds, k.windowBound)) : k.get(record);
-        if (k.writtenWhenSet && value == k.defaultValue() &&
+        if (k.writtenWhenSet && !(k.chosen ? k.chosen(record) : value != k.defaultValue()) &&
             IniReadString(k.section, k.key, QString()).isEmpty())
             continue;
         if (!writeKey(k, value))

@@ -30,9 +30,10 @@ struct SettingsKey
     // Int keys: a stored value outside minimum..maximum gives the default.
     int minimum = INT_MIN;
     int maximum = INT_MAX;
-    // Written only when the record differs from the default or the file already has the key, so a file
-    // of an older version gains no key the user never set.
+    // Written only when the record differs from the default (or chosen says the user chose it) or the
+    // file already has the key, so a file of an older version gains no key the user never set.
     bool writtenWhenSet = false;
+    std::function<bool(const TBeall&)> chosen = {};
 
     QString path() const { return section + QLatin1Char('/') + key; }
 };
@@ -57,8 +58,9 @@ struct SettingsReadResult
 };
 
 // Fills the record from the settings file; missing or unreadable keys give their defaults. A database
-// folder that does not exist is replaced by the default one (created when missing), an HTML folder that
-// does not exist silently by its default. windowBounds are the defaults of the window's bound keys.
+// folder that does not exist is replaced by the default one (created when missing), unless the
+// catalogue is on a server and the folder is not used; an HTML folder that does not exist silently by
+// its default. windowBounds are the defaults of the window's bound keys.
 SettingsReadResult ReadSettingsRecord(TBeall& record, const QRect& windowBounds);
 
 // Writes every key of the record and the window's bounds; gives the "section/key" of every key that
