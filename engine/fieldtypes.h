@@ -28,10 +28,11 @@ struct FieldInfo
 // Hungarian name of a type, for messages ("egész szám", "szöveg(50)", ...).
 QString fieldTypeText(FieldType type, int size = 0);
 
+// The type as the local SQL writes it ("CHAR(50)", "AUTOINC").
+QString localDeclaration(FieldType type, int size);
 // Declared SQLite column type for a field type.
 QString sqliteDeclaration(FieldType type, int size);
-// The column type on either engine. On the server a boolean is a small integer holding 0/1, as the
-// programs expect it, under the domain "logikai" that keeps it known as a boolean.
+// The column type on either engine.
 QString columnDeclaration(FieldType type, int size, Backend backend);
 
 // Classifies a declared column type as SQLite reports it.

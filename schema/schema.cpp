@@ -226,21 +226,8 @@ namespace {
 // The local SQL's words, which the engine turns into the server's types.
 QString localDeclaration(const FieldDef& f)
 {
-    switch (f.type) {
-    case FieldType::Integer:
-        return QStringLiteral("INT");
-    case FieldType::AutoInc:
-        return QStringLiteral("AUTOINC");
-    case FieldType::String:
-        return QStringLiteral("CHAR(%1)").arg(f.size) +
-               (f.caseSensitive ? QStringLiteral(" COLLATE BINARY") : QString());
-    case FieldType::Memo:
-        return QStringLiteral("MEMO");
-    case FieldType::Float:
-        return QStringLiteral("FLOAT");
-    default:
-        return Engine::sqliteDeclaration(f.type, f.size);
-    }
+    return Engine::localDeclaration(f.type, f.size) +
+           (f.type == FieldType::String && f.caseSensitive ? QStringLiteral(" COLLATE BINARY") : QString());
 }
 
 } // namespace

@@ -74,24 +74,7 @@ const QString C = QStringLiteral("t");
 
 QString localType(const FieldInfo& f)
 {
-    switch (f.type) {
-    case FieldType::Integer:
-        return QStringLiteral("INT");
-    case FieldType::AutoInc:
-        return QStringLiteral("AUTOINC");
-    case FieldType::String:
-        return QStringLiteral("CHAR(%1)").arg(f.size);
-    case FieldType::Memo:
-        return QStringLiteral("MEMO");
-    case FieldType::Float:
-        return QStringLiteral("FLOAT");
-    case FieldType::Date:
-        return QStringLiteral("DATE");
-    case FieldType::Boolean:
-        return QStringLiteral("BOOLEAN");
-    default:
-        return QStringLiteral("BLOB");
-    }
+    return f.type == FieldType::Unknown ? QStringLiteral("BLOB") : Engine::localDeclaration(f.type, f.size);
 }
 
 // konyv in local SQL: the current fields less some, with some types replaced.

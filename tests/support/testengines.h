@@ -34,12 +34,12 @@ private:
 };
 
 // Opens (QSKIP when the row's engine is not there) a new catalogue for the current data row.
-#define OPEN_TEST_CATALOGUE(catalogue, connection)                                                          \
-    do {                                                                                                    \
-        QFETCH(QString, engine);                                                                            \
-        if (!(catalogue).open(engine, connection)) {                                                        \
-            if (!(catalogue).skipReason().isEmpty())                                                        \
-                QSKIP(qPrintable((catalogue).skipReason()));                                                \
-            QFAIL("A teszt katalógus nem nyitható meg.");                                                   \
-        }                                                                                                   \
+#define OPEN_TEST_CATALOGUE(catalogue, connection)                                                           \
+    do {                                                                                                     \
+        QFETCH(QString, engine);                                                                             \
+        if (!(catalogue).open(engine, connection)) {                                                         \
+            if (!(catalogue).skipReason().isEmpty())                                                         \
+                QSKIP(qPrintable((catalogue).skipReason()));                                                 \
+            QFAIL("A teszt katalógus nem nyitható meg.");                                                    \
+        }                                                                                                    \
     } while (false)
