@@ -49,6 +49,7 @@ bool ServerUse::acquire(const QString& connection, Role role)
                                                   : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)");
     if (!ask(connection, sql.arg(kUseKey)))
         return false;
+    m_session = Database::scalar(connection, QStringLiteral("SELECT pg_backend_pid()"), 0).toLongLong();
     m_connection = connection;
     m_role = role;
     m_held = true;
@@ -60,8 +61,8 @@ void ServerUse::release()
     if (!m_held)
         return;
     m_held = false;
-    // A closed connection took its lock with it.
-    if (Database::isOpen(m_connection) && Database::isServer(m_connection)) {
+    // A closed connection took its lock with it; one opened again under its name has a session of its own.
+    if (sameSession()) {
         const QString sql = m_role == Role::Maintenance
                                 ? QStringLiteral("SELECT pg_advisory_unlock(%1)")
                                 : QStringLiteral("SELECT pg_advisory_unlock_shared(%1)");
@@ -72,7 +73,19 @@ void ServerUse::release()
 
 bool ServerUse::isHeld() const
 {
-    return m_held && Database::isOpen(m_connection);
+    return m_held && sameSession();
+}
+
+bool ServerUse::sameSession() const
+{
+    if (!Database::isOpen(m_connection) || !Database::isServer(m_connection))
+        return false;
+    try {
+        return Database::scalar(m_connection, QStringLiteral("SELECT pg_backend_pid()"), 0).toLongLong() ==
+               m_session;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 QStringList ServerUse::otherUsers(const QString& connection)

@@ -35,7 +35,10 @@ public:
     static bool maintenanceRunning(const QString& connection);
 
 private:
+    bool sameSession() const;
+
     QString m_connection;
+    qint64 m_session = 0; // the server process of the session holding the lock
     Role m_role = Role::Catalogue;
     bool m_held = false;
 };

@@ -7,6 +7,9 @@
 #include "maintenance/upgrade.h"
 #include "schema/schema.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,9 +25,8 @@ namespace {
 const QString kSource = QStringLiteral("Lerovani_Upd_forras");
 const QString kTarget = QStringLiteral("Lerovani_Upd_cel");
 
-// Values bound per statement: well below the server's limit of 65535, large enough that a hundred
-// thousand items take a few hundred statements.
-constexpr int kValuesPerStatement = 20000;
+// Rows sent in one statement: a few hundred statements for a hundred thousand items.
+constexpr int kRowsPerStatement = 2000;
 
 struct CountsDiffer
 {
@@ -36,49 +38,47 @@ qint64 countRows(const QString& connection, const QString& table)
         .toLongLong();
 }
 
-// The rows of table from source into target, in statements of many rows with bound values.
+// The rows of table from source into target. Each statement takes many rows as one bound value, a
+// JSON array that the server unpacks into the table's row type: binding every value on its own costs
+// more than the copy itself.
 void copyRows(const QString& source, const QString& target, const Schema::TableDef& t,
               const Progress& progress)
 {
     QStringList columns;
-    for (const Schema::FieldDef& f : t.fields)
+    QList<QString> keys;
+    for (const Schema::FieldDef& f : t.fields) {
         columns.append(quoted(f.name));
-    const int width = int(columns.size());
-    const int perStatement = qMax(1, kValuesPerStatement / width);
-    const QString one =
-        QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString head =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoted(t.name), columns.join(QStringLiteral(", ")));
-    auto prepared = [&](int rows) {
-        QSqlQuery q(Database::handle(target));
-        if (!q.prepare(head + QStringList(rows, one).join(QLatin1Char(','))))
-            throw DbError(Database::errorText(q.lastError(), target));
-        return q;
-    };
+        keys.append(f.name);
+    }
+    const QString list = columns.join(QStringLiteral(", "));
+    QSqlQuery insert(Database::handle(target));
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(NULL::%1, "
+                                       "CAST(? AS json))")
+                            .arg(quoted(t.name), list)))
+        throw DbError(Database::errorText(insert.lastError(), target));
 
     QSqlQuery read(Database::handle(source));
     read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                       .arg(columns.join(QStringLiteral(", ")), quoted(t.name))))
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(list, quoted(t.name))))
         throw DbError(Database::errorText(read.lastError(), source));
 
-    QSqlQuery full = prepared(perStatement);
-    QVariantList pending;
-    pending.reserve(perStatement * width);
+    QJsonArray pending;
     qint64 rowNumber = 0;
-    auto flush = [&](QSqlQuery& q) {
-        for (int i = 0; i < pending.size(); ++i)
-            q.bindValue(i, pending[i]);
-        if (!q.exec())
-            throw DbError(Database::errorText(q.lastError(), target));
-        pending.clear();
+    auto flush = [&] {
+        insert.bindValue(0, QString::fromUtf8(QJsonDocument(pending).toJson(QJsonDocument::Compact)));
+        if (!insert.exec())
+            throw DbError(Database::errorText(insert.lastError(), target));
+        pending = QJsonArray();
     };
+    const int width = int(t.fields.size());
     while (read.next()) {
         ++rowNumber;
+        QJsonObject row;
         for (int i = 0; i < width; ++i) {
             const Schema::FieldDef& f = t.fields[i];
             try {
-                pending.append(Engine::toStorage(f.type, f.size, read.value(i)));
+                row.insert(keys[i],
+                           QJsonValue::fromVariant(Engine::toStorage(f.type, f.size, read.value(i))));
             } catch (const DbError& e) {
                 throw DbError(QStringLiteral("A(z) %1 tábla %2. sorának %3 mezője nem vihető át: %4")
                                   .arg(t.name)
@@ -86,16 +86,15 @@ void copyRows(const QString& source, const QString& target, const Schema::TableD
                                   .arg(f.name, e.message()));
             }
         }
-        if (pending.size() == perStatement * width) {
-            flush(full);
-            if (rowNumber % (perStatement * 10) == 0)
+        pending.append(row);
+        if (pending.size() == kRowsPerStatement) {
+            flush();
+            if (rowNumber % (kRowsPerStatement * 5) == 0)
                 progress.show(QStringLiteral("Áttöltés: %1 (%2 sor)").arg(t.name).arg(rowNumber));
         }
     }
-    if (!pending.isEmpty()) {
-        QSqlQuery rest = prepared(int(pending.size() / width));
-        flush(rest);
-    }
+    if (!pending.isEmpty())
+        flush();
 }
 
 // Texts of the local database longer than their field on the server, as "table.field: n sor".
