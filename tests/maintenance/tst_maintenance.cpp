@@ -1889,8 +1889,9 @@ void TestMaintenance::serverUseLocksOutMaintenance()
         first.release();
         QVERIFY(!maintenance.acquire("karb", ServerUse::Role::Maintenance));
         // A copy that ends without letting go (its connection closed) no longer counts.
+        // The server ends the session a moment after the client has gone.
         Database::close("kat2");
-        QVERIFY(maintenance.acquire("karb", ServerUse::Role::Maintenance));
+        QTRY_VERIFY(maintenance.acquire("karb", ServerUse::Role::Maintenance));
         QVERIFY(ServerUse::maintenanceRunning("kat1"));
         QVERIFY(!first.acquire("kat1"));
         ServerUse another;
