@@ -138,12 +138,23 @@ void TellTransferEnding(const Maintenance::TransferResult& result, QWidget* owne
 {
     using Outcome = Maintenance::TransferResult::Outcome;
     const QString text = Maintenance::TransferEndingText(result);
-    if (result.outcome == Outcome::Done && result.cut.isEmpty() && result.leftOut.isEmpty())
+    switch (result.outcome) {
+    case Outcome::Done:
+        // Texts cut or tables left behind are worth a second look.
+        if (result.cut.isEmpty() && result.leftOut.isEmpty())
+            ShowInfo(text, owner);
+        else
+            ShowWarning(text, owner);
+        break;
+    case Outcome::Declined:
         ShowInfo(text, owner);
-    else if (result.outcome == Outcome::Done || result.outcome == Outcome::Declined)
-        (result.outcome == Outcome::Done ? ShowWarning : ShowInfo)(text, owner);
-    else
+        break;
+    case Outcome::Refused:
+    case Outcome::Mismatch:
+    case Outcome::Failed:
         ShowError(text, owner);
+        break;
+    }
 }
 
 void TellOfferEnding(const Maintenance::ImportResult& result, QWidget* owner)

@@ -425,6 +425,8 @@ private slots:
     void serverUseLocksOutMaintenance();
     void rebuildOnBothEngines_data();
     void rebuildOnBothEngines();
+    void rebuildRefusedWhileCatalogueInUse_data();
+    void rebuildRefusedWhileCatalogueInUse();
     void upgradeOnBothEngines_data();
     void upgradeOnBothEngines();
     void transferCopiesEveryRow();
@@ -1943,6 +1945,34 @@ void TestMaintenance::rebuildOnBothEngines()
     while (q.next())
         names.append(q.value(0).toString());
     QCOMPARE(names, (QStringList{"Csokonai", "Dávid", "Zsolnay"}));
+}
+
+void TestMaintenance::rebuildRefusedWhileCatalogueInUse_data()
+{
+    AddEngineRows();
+}
+
+// A catalogue copy at work, by its presence file on a folder or its session lock on a server: the
+// rebuild names it and changes nothing.
+void TestMaintenance::rebuildRefusedWhileCatalogueInUse()
+{
+    TestCatalogue cat;
+    OPEN_TEST_CATALOGUE(cat, C);
+    Database::dropIndex(C, "konyv", "idx_cim");
+    cat.openAnother("masolat");
+    const auto closeCopy = qScopeGuard([] { Database::close("masolat"); });
+    Engine::FolderUse folderCopy;
+    Engine::ServerUse serverCopy;
+    QVERIFY(cat.isServer() ? serverCopy.acquire("masolat") : folderCopy.acquire(cat.folder()));
+    const Maintenance::RebuildResult result = Maintenance::RebuildIndexes(C, cat.folder(), {});
+    QCOMPARE(result.users.size(), 1);
+    QVERIFY(!result.done());
+    QVERIFY(Maintenance::RebuildEndingText(result).contains("nem történt meg"));
+    QVERIFY(!indexNames(C, "konyv").contains("idx_cim"));
+    folderCopy.release();
+    serverCopy.release();
+    QVERIFY(Maintenance::RebuildIndexes(C, cat.folder(), {}).done());
+    QVERIFY(indexNames(C, "konyv").contains("idx_cim"));
 }
 
 void TestMaintenance::upgradeOnBothEngines_data()
