@@ -94,14 +94,20 @@ QStringList ServerUse::otherUsers(const QString& connection)
     try {
         QSqlQuery q = Database::exec(
             connection,
-            QStringLiteral("SELECT l.pid, COALESCE(NULLIF(a.client_hostname, ''), host(a.client_addr), '') "
+            QStringLiteral("SELECT l.pid, a.client_hostname, host(a.client_addr), a.client_port "
                            "FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid WHERE %1 "
                            "ORDER BY l.pid")
                 .arg(heldWhere("ShareLock")));
         while (q.next()) {
-            const QString host = q.value(1).toString();
-            users.append((host.isEmpty() ? QStringLiteral("kiszolgáló") : host) + QLatin1Char('-') +
-                         q.value(0).toString());
+            // The server shows the client's address only to its own role and to monitoring roles; a
+            // session on the server's own socket has none.
+            QString host = q.value(1).toString().trimmed();
+            if (host.isEmpty())
+                host = q.value(2).toString();
+            if (host.isEmpty())
+                host = !q.value(3).isNull() && q.value(3).toInt() == -1 ? QStringLiteral("kiszolgáló")
+                                                                        : QStringLiteral("ismeretlen");
+            users.append(host + QLatin1Char('-') + q.value(0).toString());
         }
     } catch (const DbError&) {
         // What cannot be looked up is reported by the lock that cannot be taken.
