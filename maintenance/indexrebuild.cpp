@@ -3,6 +3,7 @@
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/folderuse.h"
+#include "engine/serveruse.h"
 #include "maintenance/upgrade.h"
 #include "schema/schema.h"
 
@@ -50,7 +51,8 @@ void setRebuildIndexHook(std::function<void(const QString&, const QString&)> hoo
 RebuildResult RebuildIndexes(const QString& connection, const QString& folder, const Progress& progress)
 {
     RebuildResult result;
-    result.users = Engine::FolderUse::otherUsers(folder);
+    result.users = Database::isServer(connection) ? Engine::ServerUse::otherUsers(connection)
+                                                  : Engine::FolderUse::otherUsers(folder);
     if (!result.users.isEmpty())
         return result;
     progress.max(13);

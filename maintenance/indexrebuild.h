@@ -18,14 +18,15 @@ struct RebuildFailure
 
 struct RebuildResult
 {
-    QStringList users; // catalogue copies that run on the folder: nothing was done
+    QStringList users; // catalogue copies that run on the catalogue: nothing was done
     QList<RebuildFailure> failed;
     bool done() const { return users.isEmpty() && failed.isEmpty(); }
 };
 
 // Drops and recreates every index of the twelve catalogue tables, each table in one
 // transaction, so a table has either its old or its new indexes whatever happens meanwhile.
-// While a catalogue copy runs on the folder nothing is done; a table whose indexes cannot be
+// While a catalogue copy runs on the folder (or is connected to the server catalogue of connection;
+// folder is then empty) nothing is done; a table whose indexes cannot be
 // built keeps its old ones and the next table follows.
 RebuildResult RebuildIndexes(const QString& connection, const QString& folder, const Progress& progress);
 

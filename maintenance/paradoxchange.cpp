@@ -22,11 +22,11 @@ QSqlQuery run(const QString& connection, const QString& sql, const QVariantMap& 
 {
     QSqlQuery q(Database::handle(connection));
     if (!q.prepare(sql))
-        throw DbError(Database::errorText(q.lastError()));
+        throw DbError(Database::errorText(q.lastError(), connection));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key(), it.value());
     if (!q.exec())
-        throw DbError(Database::errorText(q.lastError()));
+        throw DbError(Database::errorText(q.lastError(), connection));
     return q;
 }
 
@@ -156,6 +156,51 @@ QString invalidRowsCondition(const QString& column, FieldType to)
     }
 }
 
+// The server changes a column's type in place, keeping its rows, key and indexes; the value is
+// converted as on SQLite, and a value the new type cannot hold stops the change with nothing changed.
+void restructureOnServer(const QString& conn, const QString& table, const FieldInfo& old, FieldType newType,
+                         int newSize, const QString& newName)
+{
+    if (newType == FieldType::AutoInc && old.type != FieldType::AutoInc)
+        throw DbError(QStringLiteral("A(z) %1 mező nem lehet automatikus sorszám: a kiszolgálón a tábla "
+                                     "meglévő mezője nem alakítható számozó mezővé.")
+                          .arg(old.name));
+    const QString t = quoted(table);
+    const QString c = quoted(old.name);
+    QString value = QStringLiteral("%1").arg(c);
+    switch (newType) {
+    case FieldType::String:
+        value = QStringLiteral("substr(CAST(%1 AS TEXT), 1, %2)").arg(c).arg(newSize);
+        break;
+    case FieldType::Memo:
+        value = QStringLiteral("CAST(%1 AS TEXT)").arg(c);
+        break;
+    case FieldType::Integer:
+    case FieldType::Float:
+    case FieldType::Date:
+        // An empty text is no number or date, but no value either.
+        value = isTextType(old.type) ? QStringLiteral("NULLIF(trim(%1), '')").arg(c) : c;
+        break;
+    default:
+        break;
+    }
+    const QString declared = Engine::columnDeclaration(newType, newSize, Engine::Backend::Postgres);
+    const qsizetype collation = declared.indexOf(QLatin1String(" COLLATE"));
+    const QString type = collation < 0 ? declared : declared.left(collation);
+    // Statements without values: the server prepares only queries, not changes of a table.
+    Database::inTransaction(conn, [&] {
+        if (old.type == FieldType::AutoInc && newType != FieldType::AutoInc)
+            Database::exec(
+                conn, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP IDENTITY IF EXISTS").arg(t, c));
+        if (newType != old.type || newType == FieldType::String)
+            Database::exec(conn, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING CAST(%4 AS %5)")
+                                     .arg(t, c, declared, value, type));
+        if (!newName.isEmpty())
+            Database::exec(
+                conn, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(t, c, quoted(newName)));
+    });
+}
+
 } // namespace
 
 void TParadoxChange::ChangeFieldType(const QString& fieldName, FieldType kind)
@@ -201,6 +246,8 @@ void TParadoxChange::RestructureField(const QString& fieldName, const ChangeRequ
         !request.newName.isEmpty() && request.newName.compare(old.name, Qt::CaseInsensitive) != 0;
     if (newType == old.type && newSize == old.size && !rename)
         return;
+    if (Database::isServer(conn))
+        return restructureOnServer(conn, table, old, newType, newSize, rename ? request.newName : QString());
 
     QSqlQuery master = run(conn,
                            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND "

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 
 using Engine::Database;
 using Engine::DbError;
@@ -46,13 +47,42 @@ QStringList instructions()
     };
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int x)
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int x, int width = 100)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    b->setGeometry(x, 58, 100, 25);
+    b->setGeometry(x, 58, width, 25);
     return b;
+}
+
+// The server the settings name, as the catalogue program reads it; the password is not kept there.
+Engine::ServerSettings serverFromSettings()
+{
+    const QString section = QStringLiteral("Database");
+    Engine::ServerSettings server;
+    server.host = IniReadString(section, QStringLiteral("Server"), QString()).trimmed();
+    server.port = IniReadInt(section, QStringLiteral("Port"), 5432);
+    server.database = IniReadString(section, QStringLiteral("DatabaseName"), QString()).trimmed();
+    server.user = IniReadString(section, QStringLiteral("User"), QString()).trimmed();
+    return server;
+}
+
+QString anotherMaintenanceText()
+{
+    return QStringLiteral("A karbantartó program egy másik példánya már dolgozik ezen az adatbázison.");
+}
+
+// Only the Paradox folder's files are read; the import writes into the work folder.
+bool copyFolderFiles(const QString& from, const QString& to, QString* failed)
+{
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!QFile::copy(fi.absoluteFilePath(), QDir(to).filePath(fi.fileName()))) {
+            *failed = fi.absoluteFilePath();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -100,6 +130,29 @@ void TellImportEnding(const Maintenance::ImportResult& result, QWidget* owner)
         break;
     case Outcome::Done:
     case Outcome::NothingToDo:
+        break;
+    }
+}
+
+void TellTransferEnding(const Maintenance::TransferResult& result, QWidget* owner)
+{
+    using Outcome = Maintenance::TransferResult::Outcome;
+    const QString text = Maintenance::TransferEndingText(result);
+    switch (result.outcome) {
+    case Outcome::Done:
+        // Texts cut or tables left behind are worth a second look.
+        if (result.cut.isEmpty() && result.leftOut.isEmpty())
+            ShowInfo(text, owner);
+        else
+            ShowWarning(text, owner);
+        break;
+    case Outcome::Declined:
+        ShowInfo(text, owner);
+        break;
+    case Outcome::Refused:
+    case Outcome::Mismatch:
+    case Outcome::Failed:
+        ShowError(text, owner);
         break;
     }
 }
@@ -166,7 +219,13 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QDialog(parent)
 
     Label1 = new QLabel(QStringLiteral("Adatbázis elérési útvonala"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(88, 8, 577, 18);
+    Label1->setGeometry(88, 8, 250, 18);
+
+    lblKiszolgalo = new QLabel(this);
+    lblKiszolgalo->setObjectName(QStringLiteral("lblKiszolgalo"));
+    lblKiszolgalo->setTextFormat(Qt::PlainText);
+    lblKiszolgalo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblKiszolgalo->setGeometry(340, 8, 325, 18);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -176,6 +235,7 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QDialog(parent)
     Button1 = makeButton(this, "Button1", QStringLiteral("Karbantartás"), 88);
     Button3 = makeButton(this, "Button3", QStringLiteral("Verzióváltás"), 196);
     Button2 = makeButton(this, "Button2", QStringLiteral("Bezár"), 304);
+    btnAttoltes = makeButton(this, "btnAttoltes", QStringLiteral("Áttöltés kiszolgálóra"), 412, 160);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -201,10 +261,12 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget* parent) : QDialog(parent)
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button3);
     setTabOrder(Button3, Button2);
+    setTabOrder(Button2, btnAttoltes);
 
     connect(Button1, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button3Click);
     connect(Button2, &QPushButton::clicked, this, &Tfrm_Upd_Main::Button2Click);
+    connect(btnAttoltes, &QPushButton::clicked, this, &Tfrm_Upd_Main::btnAttoltesClick);
 
     FormCreate();
 }
@@ -215,6 +277,11 @@ void Tfrm_Upd_Main::FormCreate()
     Edit1->setText(QDir::toNativeSeparators(IniReadString(QStringLiteral("Database"), QStringLiteral("Path"),
                                                           ExeDir() + QStringLiteral("/Data"))));
     setWindowTitle(QStringLiteral("Vemla Lerovani program adatbázis karbantartás V") + version());
+    m_server = serverFromSettings();
+    lblKiszolgalo->setText(m_server.isSet() ? QStringLiteral("Kiszolgáló: ") + m_server.label() : QString());
+    btnAttoltes->setToolTip(
+        QStringLiteral("A mappában lévő helyi katalógus (vagy régi Paradox adatbázis) átmásolása a "
+                       "beállításokban megadott kiszolgáló üres adatbázisába."));
 }
 
 void Tfrm_Upd_Main::showEvent(QShowEvent* event)
@@ -282,8 +349,7 @@ bool Tfrm_Upd_Main::TakeFolder(const QString& notDone)
     // The lock first, then the look at the catalogue copies: a copy starting meanwhile sees the lock.
     if (!m_folderUse.acquire(m_folder, Engine::FolderUse::Role::Maintenance)) {
         ShowError((Engine::FolderUse::maintenanceRunning(m_folder)
-                       ? QStringLiteral(
-                             "A karbantartó program egy másik példánya már dolgozik ezen az adatbázison.")
+                       ? anotherMaintenanceText()
                        : QStringLiteral("A mappában nem hozható létre a karbantartás zárolási fájlja:\r\n%1")
                              .arg(QDir::toNativeSeparators(Engine::FolderUse::maintenanceFile(m_folder)))) +
                       QStringLiteral("\r\n\r\n") + notDone,
@@ -301,12 +367,184 @@ bool Tfrm_Upd_Main::TakeFolder(const QString& notDone)
 
 void Tfrm_Upd_Main::CloseConnection()
 {
+    m_serverUse.release();
     Database::close(connectionName());
+}
+
+bool Tfrm_Upd_Main::OpenServer(const QString& notDone, bool offerNew)
+{
+    CloseConnection();
+    try {
+        bool hasCatalogue = false;
+        const QString why = Database::probeServer(m_server, &hasCatalogue);
+        if (!hasCatalogue) {
+            Database::openServer(connectionName(), m_server);
+            const bool empty = Database::tableNames(connectionName()).isEmpty();
+            Database::close(connectionName());
+            if (!empty || !offerNew) {
+                ShowError(why + QStringLiteral("\r\n\r\n") + notDone, this);
+                return false;
+            }
+            if (!AskConfirm(QStringLiteral("A kiszolgáló %1 adatbázisában még nincs katalógus.\r\nLétrehoz "
+                                           "benne egy új, üres katalógust?")
+                                .arg(m_server.label()),
+                            QStringLiteral("Megerősítés"), this))
+                return false;
+            Schema::ensureServerDatabase(m_server);
+        }
+        Schema::openServerCatalogue(connectionName(), m_server);
+    } catch (const DbError& e) {
+        CloseConnection();
+        ShowError(e.message() + QStringLiteral("\r\n\r\n") + notDone, this);
+        return false;
+    }
+    // The lock first, then the look at the catalogue copies, as for a folder.
+    if (m_serverUse.acquire(connectionName(), Engine::ServerUse::Role::Maintenance))
+        return true;
+    const QStringList users = Engine::ServerUse::otherUsers(connectionName());
+    ShowError((!users.isEmpty() ? Maintenance::CatalogueRunningText(users)
+               : Engine::ServerUse::maintenanceRunning(connectionName())
+                   ? anotherMaintenanceText()
+                   : QStringLiteral("A kiszolgáló %1 katalógusa nem foglalható le a karbantartáshoz.")
+                         .arg(m_server.label())) +
+                  QStringLiteral("\r\n\r\n") + notDone,
+              this);
+    CloseConnection();
+    return false;
+}
+
+void Tfrm_Upd_Main::ServerRebuild()
+{
+    const QString notDone = QStringLiteral("Az indexek újraépítése nem történt meg.");
+    if (!OpenServer(notDone, false))
+        return;
+    try {
+        const Maintenance::RebuildResult result =
+            Maintenance::RebuildIndexes(connectionName(), QString(), progress());
+        if (result.done())
+            ShowInfo(QStringLiteral("Indexek újraépítése kész."), this);
+        else
+            ShowError(Maintenance::RebuildEndingText(result), this);
+    } catch (const DbError& e) {
+        ShowError(e.message() + QStringLiteral("\r\n\r\n") + notDone, this);
+    }
+}
+
+void Tfrm_Upd_Main::ServerUpgrade()
+{
+    bool done = false;
+    if (OpenServer(QStringLiteral("A verzióváltás nem történt meg, az adatbázis nem változott."), true)) {
+        try {
+            const Maintenance::UpgradeResult result =
+                Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
+            TellUpgradeEnding(result, this);
+            done = result.done();
+        } catch (const DbError& e) {
+            ShowError(e.message() + QStringLiteral("\r\n\r\n") + Maintenance::UpgradeStoppedText(), this);
+        }
+    }
+    CloseConnection();
+    if (done)
+        ShowInfo(QStringLiteral("Verzióváltás kész"), this);
+}
+
+QString Tfrm_Upd_Main::TransferSource(const QString& work)
+{
+    const QString notDone =
+        QStringLiteral("Az áttöltés nem történt meg, a kiszolgáló adatbázisa nem változott.");
+    if (Maintenance::IsParadoxFolder(m_folder)) {
+        QString failed;
+        if (!copyFolderFiles(m_folder, work, &failed)) {
+            ShowError(QStringLiteral("A fájl nem másolható át a munkamappába: %1\r\n\r\n%2")
+                          .arg(QDir::toNativeSeparators(failed), notDone),
+                      this);
+            return QString();
+        }
+        const Maintenance::ImportResult imported =
+            Maintenance::ImportParadoxCatalogue(work, progress(), BoxTalk(this));
+        TellImportEnding(imported, this);
+        if (!imported.done())
+            return QString();
+    } else {
+        // A catalogue of an older version is upgraded in a copy: the folder itself is only read.
+        QStringList gaps;
+        try {
+            Schema::openCatalogue(connectionName(), m_folder, Schema::OpenFor::Maintenance);
+            gaps = Maintenance::CatalogueGaps(connectionName());
+        } catch (const DbError& e) {
+            CloseConnection();
+            ShowError(e.message() + QStringLiteral("\r\n\r\n") + notDone, this);
+            return QString();
+        }
+        CloseConnection();
+        if (gaps.isEmpty())
+            return m_folder;
+        if (!QFile::copy(Database::filePath(m_folder), Database::filePath(work))) {
+            ShowError(QStringLiteral("Az adatbázis nem másolható át a munkamappába: %1\r\n\r\n%2")
+                          .arg(QDir::toNativeSeparators(work), notDone),
+                      this);
+            return QString();
+        }
+    }
+    try {
+        Schema::openCatalogue(connectionName(), work, Schema::OpenFor::Maintenance);
+        const Maintenance::UpgradeResult result =
+            Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
+        CloseConnection();
+        TellUpgradeEnding(result, this);
+        return result.done() ? work : QString();
+    } catch (const DbError& e) {
+        CloseConnection();
+        ShowError(e.message() + QStringLiteral("\r\n\r\n") + notDone, this);
+        return QString();
+    }
+}
+
+void Tfrm_Upd_Main::btnAttoltesClick()
+{
+    if (m_running)
+        return;
+    if (!m_server.isSet()) {
+        ShowError(QStringLiteral("A beállításokban nincs kiszolgáló megadva, ezért nincs hová áttölteni a "
+                                 "katalógust.\r\nAdja meg a kiszolgálót a Lerovani program beállításaiban."),
+                  this);
+        return;
+    }
+    if (!OpeningSequence())
+        return;
+    m_running = true;
+    const QString notDone =
+        QStringLiteral("Az áttöltés nem történt meg, a kiszolgáló adatbázisa nem változott.");
+    if (TakeFolder(notDone)) {
+        QTemporaryDir work;
+        if (!work.isValid()) {
+            ShowError(QStringLiteral("Nem hozható létre munkamappa az áttöltéshez.\r\n\r\n") + notDone, this);
+        } else {
+            const QString source = TransferSource(work.path());
+            if (!source.isEmpty())
+                TellTransferEnding(Maintenance::TransferToServer(source, m_server, progress(), BoxTalk(this)),
+                                   this);
+        }
+    }
+    CloseConnection();
+    m_folderUse.release();
+    ResetProgress();
+    m_running = false;
 }
 
 void Tfrm_Upd_Main::Button1Click()
 {
-    if (m_running || !OpeningSequence())
+    if (m_running)
+        return;
+    if (m_server.isSet()) {
+        m_running = true;
+        ServerRebuild();
+        CloseConnection();
+        ResetProgress();
+        m_running = false;
+        return;
+    }
+    if (!OpeningSequence())
         return;
     m_running = true;
     const QString notDone = QStringLiteral("Az indexek újraépítése nem történt meg.");
@@ -335,7 +573,16 @@ void Tfrm_Upd_Main::Button1Click()
 
 void Tfrm_Upd_Main::Button3Click()
 {
-    if (m_running || !OpeningSequence())
+    if (m_running)
+        return;
+    if (m_server.isSet()) {
+        m_running = true;
+        ServerUpgrade();
+        ResetProgress();
+        m_running = false;
+        return;
+    }
+    if (!OpeningSequence())
         return;
     m_running = true;
     bool done = false;

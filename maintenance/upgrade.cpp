@@ -2,6 +2,7 @@
 
 #include "engine/database.h"
 #include "engine/dberror.h"
+#include "engine/dialect.h"
 #include "engine/folderuse.h"
 #include "maintenance/paradoxchange.h"
 #include "schema/schema.h"
@@ -110,7 +111,7 @@ UpgradeResult createMissingTables(const QString& connection, const Progress& pro
         Database::inTransaction(connection, [&] {
             for (const QString& name : missing) {
                 const Schema::TableDef& t = *Schema::table(name);
-                Database::exec(connection, Schema::createTableSql(t));
+                Database::exec(connection, Schema::createTableSql(t, Database::backend(connection)));
                 Schema::createIndexes(connection, t);
                 if (name == QLatin1String("tipus"))
                     for (const Schema::Kind& k : Schema::kinds())
@@ -118,6 +119,7 @@ UpgradeResult createMissingTables(const QString& connection, const Progress& pro
                             connection,
                             QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (:t, :n)"),
                             {{QStringLiteral(":t"), k.tipus}, {QStringLiteral(":n"), k.storedName}});
+                MoveServerNumbering(connection, name);
                 if (name == QLatin1String("beallit"))
                     Database::exec(
                         connection,
@@ -141,7 +143,7 @@ void addLoanHistory(const QString& connection)
     const Schema::TableDef& t = *Schema::table(QStringLiteral("kolcson"));
     try {
         Database::inTransaction(connection, [&] {
-            Database::exec(connection, Schema::createTableSql(t));
+            Database::exec(connection, Schema::createTableSql(t, Database::backend(connection)));
             Schema::createIndexes(connection, t);
             // The items out on loan now start the history, so the log lists them and their take
             // back closes a record like any other.
@@ -244,6 +246,7 @@ UpgradeResult UpgradeDatabase(const QString& connection, const Progress& progres
         silently(connection,
                  lines({"INSERT INTO beallit (leltszam,leltszammaszk)", "VALUES (0,'0000000');"}));
         try {
+            MoveServerNumbering(connection, QStringLiteral("tipus"));
             Database::exec(connection, QStringLiteral("INSERT INTO tipus (tipus_nev) VALUES ('Kotta');"));
         } catch (const DbError& e) {
             return stopped(e.message());
@@ -317,6 +320,19 @@ UpgradeResult UpgradeDatabase(const QString& connection, const Progress& progres
     if (!tables.contains(QLatin1String("KOLCSON")))
         addLoanHistory(connection);
     return createMissingTables(connection, progress);
+}
+
+void MoveServerNumbering(const QString& connection, const QString& table)
+{
+    if (!Database::isServer(connection) || !Database::hasTable(connection, table))
+        return;
+    for (const FieldInfo& f : Database::fields(connection, table))
+        if (f.type == FieldType::AutoInc)
+            Database::exec(connection,
+                           QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :f), "
+                                          "COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
+                               .arg(Engine::Dialect::quoted(f.name), Engine::Dialect::quoted(table)),
+                           {{QStringLiteral(":t"), table}, {QStringLiteral(":f"), f.name}});
 }
 
 QString UpgradeStoppedText()

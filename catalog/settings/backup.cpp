@@ -1,12 +1,18 @@
 #include "catalog/settings/backup.h"
 
 #include "engine/database.h"
+#include "engine/dialect.h"
 #include "engine/folderuse.h"
+#include "schema/schema.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -202,19 +208,167 @@ struct ZipState
 {
     const std::function<void(double)>* progress;
     const std::atomic<bool>* stop;
+    double before; // the share of the work done before compressing
 };
 
 void onZipProgress(zip_t*, double done, void* state)
 {
     auto* s = static_cast<ZipState*>(state);
     if (*s->progress)
-        (*s->progress)(kSnapshotShare + (1.0 - kSnapshotShare) * done);
+        (*s->progress)(s->before + (1.0 - s->before) * done);
 }
+
+struct ZipEntry
+{
+    QString name;  // in the archive
+    QString path;  // the file read
+    QString shown; // the file as the user knows it, for messages
+};
 
 int onZipCancel(zip_t*, void* state)
 {
     auto* s = static_cast<ZipState*>(state);
     return s->stop && s->stop->load() ? 1 : 0;
+}
+
+// Writes the archive of entries, Deflate at its highest level; progress goes on from before to 1.
+BackupResult writeZip(const QList<ZipEntry>& entries, const QString& archive, double before,
+                      const std::function<void(double)>& progress, const std::atomic<bool>* stop)
+{
+    BackupResult result;
+    auto failed = [&](const QString& why) {
+        result.outcome = BackupResult::Failed;
+        result.error = why;
+        return result;
+    };
+    int code = 0;
+    // ZIP_TRUNCATE: the file of that name is replaced only when the new one is complete (libzip
+    // writes a temporary file beside it and renames it at the end).
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        const QString why = zipErrorText(&e, archive);
+        zip_error_fini(&e);
+        return failed(why);
+    }
+    for (const ZipEntry& entry : entries) {
+        const QString& path = entry.path;
+        // Opened once here so the file that cannot be read is named; libzip reads it at the close.
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            zip_discard(za);
+            return failed(unreadableText(entry.shown));
+        }
+        probe.close();
+        zip_error_t e;
+        zip_error_init(&e);
+        zip_source_t* src = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &e);
+        const QByteArray name = entry.name.toUtf8();
+        zip_int64_t index = -1;
+        if (src) {
+            index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            if (index < 0) {
+                zip_error_set(&e, zip_error_code_zip(zip_get_error(za)),
+                              zip_error_code_system(zip_get_error(za)));
+                zip_source_free(src);
+            }
+        }
+        if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) < 0) {
+            const QString why =
+                index < 0 ? unreadableText(entry.shown) + QLatin1Char('\n') + zipErrorText(&e, archive)
+                          : zipErrorText(zip_get_error(za), archive);
+            zip_error_fini(&e);
+            zip_discard(za);
+            return failed(why);
+        }
+        zip_error_fini(&e);
+    }
+    ZipState state{&progress, stop, before};
+    zip_register_progress_callback_with_state(za, 0.002, onZipProgress, nullptr, &state);
+    zip_register_cancel_callback_with_state(za, onZipCancel, nullptr, &state);
+    if (zip_close(za) < 0) {
+        const bool cancelled = zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED;
+        const QString why = zipErrorText(zip_get_error(za), archive);
+        zip_discard(za);
+        if (cancelled) {
+            result.outcome = BackupResult::Cancelled;
+            return result;
+        }
+        return failed(why);
+    }
+    result.outcome = BackupResult::Done;
+    return result;
+}
+
+// Share of the progress bar taken by reading a server's rows; compressing the file takes the rest.
+constexpr double kServerShare = 0.6;
+constexpr int kFetchRows = 2000;
+
+struct Stopped
+{
+};
+
+QSqlQuery serverQuery(const QString& connection, const QString& sql)
+{
+    QSqlQuery q(Engine::Database::handle(connection));
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
+    return q;
+}
+
+// Every row of every catalogue table, as the snapshot open on server sees it, into the new local
+// database on local; then the indexes, which are faster built over the rows than kept up row by row.
+void copyFromServer(const QString& server, const QString& local, const std::function<void(double)>& progress,
+                    const std::atomic<bool>* stop)
+{
+    using Engine::Dialect::quoted;
+    const QList<Schema::TableDef>& tables = Schema::tables();
+    qint64 total = 0;
+    for (const Schema::TableDef& t : tables) {
+        Engine::Database::exec(local, Schema::createTableSql(t));
+        QSqlQuery n = serverQuery(server, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(t.name)));
+        total += n.next() ? n.value(0).toLongLong() : 0;
+    }
+    qint64 done = 0;
+    for (const Schema::TableDef& t : tables) {
+        QStringList columns;
+        for (const Schema::FieldDef& f : t.fields)
+            columns.append(quoted(f.name));
+        const QString list = columns.join(QStringLiteral(", "));
+        QSqlQuery insert(Engine::Database::handle(local));
+        if (!insert.prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoted(t.name), list,
+                         QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
+            throw Engine::DbError(Engine::Database::errorText(insert.lastError(), local));
+        serverQuery(server,
+                    QStringLiteral("DECLARE mentes NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY %3")
+                        .arg(list, quoted(t.name), t.primaryKey.join(QStringLiteral(", "))));
+        for (;;) {
+            if (stop && stop->load())
+                throw Stopped();
+            QSqlQuery rows =
+                serverQuery(server, QStringLiteral("FETCH FORWARD %1 FROM mentes").arg(kFetchRows));
+            int fetched = 0;
+            while (rows.next()) {
+                ++fetched;
+                for (int i = 0; i < t.fields.size(); ++i)
+                    insert.bindValue(i, Engine::toStorage(t.fields[i].type, t.fields[i].size, rows.value(i)));
+                if (!insert.exec())
+                    throw Engine::DbError(Engine::Database::errorText(insert.lastError(), local));
+            }
+            done += fetched;
+            if (progress && total > 0)
+                progress(kServerShare * double(done) / double(total));
+            if (fetched < kFetchRows)
+                break;
+        }
+        serverQuery(server, QStringLiteral("CLOSE mentes"));
+    }
+    for (const Schema::TableDef& t : tables)
+        Schema::createIndexes(local, t);
 }
 
 } // namespace
@@ -301,62 +455,48 @@ BackupResult WriteBackupArchive(const QString& folder, const QString& archive,
             return failed(s.error);
     }
 
-    int code = 0;
-    // ZIP_TRUNCATE: the file of that name is replaced only when the new one is complete (libzip
-    // writes a temporary file beside it and renames it at the end).
-    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        const QString why = zipErrorText(&e, archive);
-        zip_error_fini(&e);
-        return failed(why);
+    QList<ZipEntry> files;
+    for (const QString& rel : entries)
+        files.append(
+            {rel, rel == db ? snapshot.fileName() : QDir(folder).filePath(rel), QDir(folder).filePath(rel)});
+    return writeZip(files, archive, kSnapshotShare, progress, stop);
+}
+
+BackupResult WriteServerBackupArchive(const Engine::ServerSettings& server, const QString& archive,
+                                      const std::function<void(double)>& progress,
+                                      const std::atomic<bool>* stop)
+{
+    BackupResult result;
+    const QString targetDir = QFileInfo(archive).absolutePath();
+    // The local catalogue is built beside the archive, where there is room for it as well.
+    QTemporaryDir work(QDir(targetDir).filePath(kSnapshotPrefix + QStringLiteral("XXXXXX")));
+    if (!work.isValid()) {
+        const QFileInfo dir(targetDir);
+        result.error =
+            QStringLiteral("Az archívum nem írható: %1 (%2)")
+                .arg(native(archive), !dir.isDir()        ? QStringLiteral("a mappa nem létezik")
+                                      : !dir.isWritable() ? QStringLiteral("nincs írási jog")
+                                                          : QStringLiteral("nem hozható létre mappa"));
+        return result;
     }
-    for (const QString& rel : entries) {
-        const QString path = rel == db ? snapshot.fileName() : QDir(folder).filePath(rel);
-        // Opened once here so the file that cannot be read is named; libzip reads it at the close.
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            zip_discard(za);
-            return failed(unreadableText(QDir(folder).filePath(rel)));
-        }
-        probe.close();
-        zip_error_t e;
-        zip_error_init(&e);
-        zip_source_t* src = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &e);
-        const QByteArray name = rel.toUtf8();
-        zip_int64_t index = -1;
-        if (src) {
-            index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-            if (index < 0) {
-                zip_error_set(&e, zip_error_code_zip(zip_get_error(za)),
-                              zip_error_code_system(zip_get_error(za)));
-                zip_source_free(src);
-            }
-        }
-        if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) < 0) {
-            const QString why = index < 0 ? unreadableText(QDir(folder).filePath(rel)) + QLatin1Char('\n') +
-                                                zipErrorText(&e, archive)
-                                          : zipErrorText(zip_get_error(za), archive);
-            zip_error_fini(&e);
-            zip_discard(za);
-            return failed(why);
-        }
-        zip_error_fini(&e);
+    const QString conn = QStringLiteral("lerovani_mentes_%1").arg(reinterpret_cast<quintptr>(&work));
+    try {
+        Schema::openServerCatalogue(conn, server);
+        const auto closeServer = qScopeGuard([&] {
+            Engine::Database::rollback(conn);
+            Engine::Database::close(conn);
+        });
+        // One snapshot for every table: what other copies save meanwhile is either all in it or not at all.
+        serverQuery(conn, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        Engine::Database::create(work.path(),
+                                 [&](const QString& local) { copyFromServer(conn, local, progress, stop); });
+    } catch (const Stopped&) {
+        result.outcome = BackupResult::Cancelled;
+        return result;
+    } catch (const Engine::DbError& e) {
+        result.error = e.message();
+        return result;
     }
-    ZipState state{&progress, stop};
-    zip_register_progress_callback_with_state(za, 0.002, onZipProgress, nullptr, &state);
-    zip_register_cancel_callback_with_state(za, onZipCancel, nullptr, &state);
-    if (zip_close(za) < 0) {
-        const bool cancelled = zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED;
-        const QString why = zipErrorText(zip_get_error(za), archive);
-        zip_discard(za);
-        if (cancelled) {
-            result.outcome = BackupResult::Cancelled;
-            return result;
-        }
-        return failed(why);
-    }
-    result.outcome = BackupResult::Done;
-    return result;
+    const QString file = Engine::Database::filePath(work.path());
+    return writeZip({{Engine::Database::fileName(), file, file}}, archive, kServerShare, progress, stop);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/server.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -33,3 +35,11 @@ struct BackupResult
 BackupResult WriteBackupArchive(const QString& folder, const QString& archive,
                                 const std::function<void(double)>& progress = {},
                                 const std::atomic<bool>* stop = nullptr);
+
+// The backup of a catalogue on a server: a snapshot of the server database, read in one
+// repeatable-read, read-only transaction on a connection of its own, written as a local catalogue
+// (the entry lerovani.sqlite, with every table, key and index), so that the archive unpacked into a
+// folder is a catalogue the program opens as a local one. The server is only read.
+BackupResult WriteServerBackupArchive(const Engine::ServerSettings& server, const QString& archive,
+                                      const std::function<void(double)>& progress = {},
+                                      const std::atomic<bool>* stop = nullptr);

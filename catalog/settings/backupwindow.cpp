@@ -60,15 +60,15 @@ void BackupDatabase(const BackupContext& context, QWidget* parent)
     std::atomic<bool> stop{false};
     BackupResult result;
     const QString source = context.folder;
+    const Engine::ServerSettings server = context.server;
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        result = WriteBackupArchive(
-            source, archive,
-            [&bar](double done) {
-                const int value = int(done * kSteps);
-                QMetaObject::invokeMethod(
-                    &bar, [&bar, value] { bar.setValue(value); }, Qt::QueuedConnection);
-            },
-            &stop);
+        const auto progress = [&bar](double done) {
+            const int value = int(done * kSteps);
+            QMetaObject::invokeMethod(
+                &bar, [&bar, value] { bar.setValue(value); }, Qt::QueuedConnection);
+        };
+        result = server.isSet() ? WriteServerBackupArchive(server, archive, progress, &stop)
+                                : WriteBackupArchive(source, archive, progress, &stop);
     }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);

@@ -4,11 +4,14 @@
 #include "engine/dberror.h"
 #include "engine/dialect.h"
 #include "engine/folderuse.h"
+#include "engine/serveruse.h"
 #include "maintenance/codepagechoice.h"
 #include "maintenance/indexrebuild.h"
 #include "tests/support/foreignfile.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/testengines.h"
 #include "tests/support/testhome.h"
+#include "tests/support/testserver.h"
 #ifdef LEROVANI_WITH_OLDCATALOG
 #include "tests/paradox/oldcatalog.h"
 #endif
@@ -17,6 +20,7 @@
 #include "maintenance/paradox/paradoxcodepage.h"
 #include "maintenance/paradoxchange.h"
 #include "maintenance/paradoximport.h"
+#include "maintenance/transfer.h"
 #include "maintenance/updmain.h"
 #include "maintenance/upgrade.h"
 #include "schema/schema.h"
@@ -35,6 +39,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
@@ -340,6 +346,8 @@ class TestMaintenance : public QObject
         return folder;
     }
 
+    void useServerSettings(const Engine::ServerSettings& server, const QString& folder);
+
 private slots:
     void initTestCase();
     void cleanup();
@@ -396,6 +404,25 @@ private slots:
     void windowOldCatalogFixture_data();
     void windowOldCatalogFixture();
     void windowCloses();
+
+    void serverUseLocksOutMaintenance();
+    void rebuildOnBothEngines_data();
+    void rebuildOnBothEngines();
+    void rebuildRefusedWhileCatalogueInUse_data();
+    void rebuildRefusedWhileCatalogueInUse();
+    void upgradeOnBothEngines_data();
+    void upgradeOnBothEngines();
+    void transferCopiesEveryRow();
+    void transferRefusesNonEmptyTarget_data();
+    void transferRefusesNonEmptyTarget();
+    void transferFailureLeavesNothing_data();
+    void transferFailureLeavesNothing();
+    void transferCutsLongTextsWhenAllowed();
+    void windowOnServerCatalogue();
+    void windowTransfer_data();
+    void windowTransfer();
+    void windowTransferWithoutServer();
+    void cleanupTestCase();
 };
 
 void TestMaintenance::initTestCase()
@@ -405,9 +432,15 @@ void TestMaintenance::initTestCase()
     QDir().mkpath(m_tmp.useAsProgramFolder(QStringLiteral("exe")));
 }
 
+void TestMaintenance::cleanupTestCase()
+{
+    QVERIFY(DropServerDatabases());
+}
+
 void TestMaintenance::cleanup()
 {
     Database::close(C);
+    qunsetenv("PGPASSWORD");
     QFile::remove(IniFileName());
     ResetFolders();
 }
@@ -1715,6 +1748,612 @@ void TestMaintenance::windowOldCatalogFixture()
         QVERIFY(memo);
     }
 #endif
+}
+
+// ---------------------------------------------------------------- server catalogues
+
+namespace {
+
+// Every row of a catalogue table in key order, each value as the program reads it: the same text
+// for a local and a server catalogue holding the same rows.
+QStringList rowsOf(const QString& connection, const Schema::TableDef& t)
+{
+    QStringList columns;
+    for (const Schema::FieldDef& f : t.fields)
+        columns.append(Engine::Dialect::quoted(f.name));
+    QSqlQuery q = Database::exec(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                                 .arg(columns.join(", "), t.name, t.primaryKey.join(", ")));
+    QStringList out;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < t.fields.size(); ++i) {
+            const QVariant v = Engine::fromStorage(t.fields[i].type, q.value(i));
+            values.append(v.isNull()                        ? QStringLiteral("NULL")
+                          : v.typeId() == QMetaType::QDate  ? v.toDate().toString(Qt::ISODate)
+                          : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
+                                                            : v.toString());
+        }
+        out.append(values.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+QMap<QString, QStringList> catalogueRows(const QString& connection)
+{
+    QMap<QString, QStringList> out;
+    for (const Schema::TableDef& t : Schema::tables())
+        out.insert(t.name, rowsOf(connection, t));
+    return out;
+}
+
+const QString kTricky = QStringLiteral("O'Brien \"idéző\" \\ vissza $$ dollár $x$ őű ŐŰ");
+
+// A local catalogue with texts that break pasted SQL, dates, booleans, numbers and keys with gaps.
+void fillTransferSource(const QString& c, int extraItems = 0)
+{
+    Database::begin(c);
+    const auto commit = qScopeGuard([&] { Database::commit(c); });
+    auto run = [&](const QString& sql, const QVariantMap& p = {}) { Database::exec(c, sql, p); };
+    run("INSERT INTO kiado (kiado, kiado_nev, tip) VALUES (1, :n, 1)", {{":n", kTricky}});
+    run("INSERT INTO kiado (kiado, kiado_nev, tip) VALUES (5, 'Árvíztűrő tükörfúrógép', 2)");
+    run("INSERT INTO szakjel (szakjel, szakjel_nev) VALUES ('Ab1', 'Szakjel $$')");
+    run("INSERT INTO polc (polc, polc_nev) VALUES (3, 'Felső polc')");
+    run("UPDATE beallit SET leltszam = 42, leltszammaszk = 'LT-000'");
+    run("INSERT INTO konyv (az, tipus, cim, szerzo, kiado, kiado_nev, datum, polcon, ar, lista, torolve, "
+        "sorszam) "
+        "VALUES (3, 1, :cim, 'Gárdonyi Géza', 1, :kn, '2024-03-15', 1, 1234.5, :lista, 'N', 1)",
+        {{":cim", kTricky.left(75)},
+         {":kn", kTricky.left(50)},
+         {":lista", QStringLiteral("első\r\nmásodik")}});
+    run("INSERT INTO konyv (az, tipus, cim, kiado, datum, dat_kiadva, polcon, kolcsonadva, torolve, sorszam) "
+        "VALUES (10, 3, 'Zene', 5, NULL, '1999-12-31', 0, 'Kovács Éva', 'N', 2)");
+    run("INSERT INTO konyv (az, tipus, cim, polcon, torolve, sorszam) VALUES (7, 9, 'Kotta', 1, 'I', 3)");
+    for (int i = 0; i < extraItems; ++i)
+        run("INSERT INTO konyv (az, tipus, cim, szerzo, datum, polcon, ar, sorszam) "
+            "VALUES (:az, :t, :cim, :szerzo, :d, :p, :ar, :az)",
+            {{":az", 100 + i},
+             {":t", 1 + i % 9},
+             {":cim", QStringLiteral("Cím %1 ő'\\$$").arg(i)},
+             {":szerzo", QStringLiteral("Szerző %1").arg(i % 97)},
+             {":d", QDate(2000, 1, 1).addDays(i % 5000).toString(Qt::ISODate)},
+             {":p", i % 3 == 0 ? 0 : 1},
+             {":ar", i * 0.25}});
+    run("INSERT INTO megj (konyv, doknev, doknev_rovid, datum) VALUES (3, 'C:\\Képek\\Borító.jpg', 'Borító', "
+        "'2020-02-29')");
+    // Another file that differs only in letter case: a path is compared byte for byte.
+    run("INSERT INTO megj (konyv, doknev, doknev_rovid) VALUES (3, 'c:\\képek\\borító.jpg', 'borító')");
+    run("INSERT INTO kolcson (kolcsonzes, tetel, nev, kiadva) VALUES (4, 10, 'Kovács Éva', '1999-12-31')");
+    run("INSERT INTO kolcson (kolcsonzes, tetel, nev, kiadva, vissza) VALUES (2, 3, :n, '1998-01-02', "
+        "'1998-02-03')",
+        {{":n", kTricky.left(50)}});
+}
+
+Maintenance::UserTalk answering(bool yes, QStringList* asked = nullptr)
+{
+    Maintenance::UserTalk talk;
+    talk.confirm = talk.confirmDefaultNo = [yes, asked](const QString& q) {
+        if (asked)
+            asked->append(q);
+        return yes;
+    };
+    return talk;
+}
+
+} // namespace
+
+void TestMaintenance::serverUseLocksOutMaintenance()
+{
+    TestCatalogue cat;
+    if (!TestServer())
+        QSKIP("LEROVANI_TEST_PG is not set: no test server");
+    QVERIFY(cat.open(QStringLiteral("postgres"), C));
+    cat.openAnother("kat1");
+    cat.openAnother("kat2");
+    cat.openAnother("karb");
+    const auto closeAll = qScopeGuard([] {
+        for (const char* c : {"kat1", "kat2", "karb"})
+            Database::close(QString::fromLatin1(c));
+    });
+    using Engine::ServerUse;
+    {
+        ServerUse first, second, maintenance;
+        QVERIFY(first.acquire("kat1"));
+        QVERIFY(second.acquire("kat2"));
+        QVERIFY(!maintenance.acquire("karb", ServerUse::Role::Maintenance));
+        const QStringList users = ServerUse::otherUsers("karb");
+        QCOMPARE(users.size(), 2);
+        // "host-pid" of each catalogue session, as the maintenance window names them.
+        const QString pid1 = Database::scalar("kat1", "SELECT pg_backend_pid()").toString();
+        QVERIFY2(users.filter(QRegularExpression("^.+-" + pid1 + "$")).size() == 1,
+                 qPrintable(users.join(' ')));
+        QVERIFY(Maintenance::CatalogueRunningText(users).contains(". folyamat"));
+        // A session does not count itself.
+        QCOMPARE(ServerUse::otherUsers("kat1").size(), 1);
+        QVERIFY(!ServerUse::maintenanceRunning("kat1"));
+
+        first.release();
+        QVERIFY(!maintenance.acquire("karb", ServerUse::Role::Maintenance));
+        // A copy that ends without letting go (its connection closed) no longer counts.
+        // The server ends the session a moment after the client has gone.
+        Database::close("kat2");
+        QTRY_VERIFY(maintenance.acquire("karb", ServerUse::Role::Maintenance));
+        QVERIFY(ServerUse::maintenanceRunning("kat1"));
+        QVERIFY(!first.acquire("kat1"));
+        ServerUse another;
+        cat.openAnother("kat2");
+        QVERIFY(!another.acquire("kat2", ServerUse::Role::Maintenance));
+        maintenance.release();
+        QVERIFY(!ServerUse::maintenanceRunning("kat1"));
+        QVERIFY(first.acquire("kat1"));
+    }
+    // Another catalogue database on the same server is not locked by this one's users.
+    TestCatalogue other;
+    QVERIFY(other.open(QStringLiteral("postgres"), "masik"));
+    Engine::ServerUse user, maintenance;
+    QVERIFY(user.acquire("kat1"));
+    QVERIFY(maintenance.acquire("masik", Engine::ServerUse::Role::Maintenance));
+}
+
+void TestMaintenance::rebuildOnBothEngines_data()
+{
+    AddEngineRows();
+}
+
+void TestMaintenance::rebuildOnBothEngines()
+{
+    TestCatalogue cat;
+    OPEN_TEST_CATALOGUE(cat, C);
+    Database::dropIndex(C, "konyv", "idx_cim");
+    Database::dropIndex(C, "kiado", "idx_kiado_nev");
+    Database::addIndex(C, "konyv", "idx_egyeb", {"hossz"});
+    exec("INSERT INTO konyv (az, tipus, cim) VALUES (1, 1, 'a')");
+    ProgressLog log;
+    const Maintenance::RebuildResult result = Maintenance::RebuildIndexes(C, cat.folder(), log.progress());
+    QVERIFY2(result.done(), qPrintable(Maintenance::RebuildEndingText(result)));
+    for (const QString& t : Schema::rebuildOrder()) {
+        QCOMPARE(indexNames(C, t), schemaIndexNames(t));
+        QCOMPARE(Database::primaryKey(C, t), Schema::table(t)->primaryKey);
+    }
+    QCOMPARE(log.steps, 12);
+    // The keys still hold: megj's two fields together, konyv's az.
+    exec("INSERT INTO megj (konyv, doknev) VALUES (1, '/a.txt')");
+    QVERIFY_THROWS_EXCEPTION(DbError, exec("INSERT INTO megj (konyv, doknev) VALUES (1, '/a.txt')"));
+    QVERIFY_THROWS_EXCEPTION(DbError, exec("INSERT INTO konyv (az, tipus) VALUES (1, 2)"));
+    // The index of a name compares in the Hungarian order.
+    exec("INSERT INTO kiado (kiado_nev, tip) VALUES ('Zsolnay', 1)");
+    exec("INSERT INTO kiado (kiado_nev, tip) VALUES ('Csokonai', 1)");
+    exec("INSERT INTO kiado (kiado_nev, tip) VALUES ('Dávid', 1)");
+    QSqlQuery q = Database::exec(C, "SELECT kiado_nev FROM kiado ORDER BY kiado_nev COLLATE HU");
+    QStringList names;
+    while (q.next())
+        names.append(q.value(0).toString());
+    QCOMPARE(names, (QStringList{"Csokonai", "Dávid", "Zsolnay"}));
+}
+
+void TestMaintenance::rebuildRefusedWhileCatalogueInUse_data()
+{
+    AddEngineRows();
+}
+
+// A catalogue copy at work, by its presence file on a folder or its session lock on a server: the
+// rebuild names it and changes nothing.
+void TestMaintenance::rebuildRefusedWhileCatalogueInUse()
+{
+    TestCatalogue cat;
+    OPEN_TEST_CATALOGUE(cat, C);
+    Database::dropIndex(C, "konyv", "idx_cim");
+    cat.openAnother("masolat");
+    const auto closeCopy = qScopeGuard([] { Database::close("masolat"); });
+    Engine::FolderUse folderCopy;
+    Engine::ServerUse serverCopy;
+    QVERIFY(cat.isServer() ? serverCopy.acquire("masolat") : folderCopy.acquire(cat.folder()));
+    const Maintenance::RebuildResult result = Maintenance::RebuildIndexes(C, cat.folder(), {});
+    QCOMPARE(result.users.size(), 1);
+    QVERIFY(!result.done());
+    QVERIFY(Maintenance::RebuildEndingText(result).contains("nem történt meg"));
+    QVERIFY(!indexNames(C, "konyv").contains("idx_cim"));
+    folderCopy.release();
+    serverCopy.release();
+    QVERIFY(Maintenance::RebuildIndexes(C, cat.folder(), {}).done());
+    QVERIFY(indexNames(C, "konyv").contains("idx_cim"));
+}
+
+void TestMaintenance::upgradeOnBothEngines_data()
+{
+    AddEngineRows();
+}
+
+// A catalogue of an older version on either engine: fields and tables missing, a memo to be made text.
+void TestMaintenance::upgradeOnBothEngines()
+{
+    TestCatalogue cat;
+    OPEN_TEST_CATALOGUE(cat, C);
+    for (const char* ix : {"idx_sorszam", "idx_kiado_nev"})
+        Database::dropIndex(C, "konyv", QString::fromLatin1(ix));
+    for (const char* field : {"sorszam", "torolve", "ar", "polc_nev", "kiado_nev"})
+        exec(QStringLiteral("ALTER TABLE konyv DROP COLUMN %1").arg(QString::fromLatin1(field)));
+    exec("DROP TABLE polc");
+    exec("DROP TABLE kolcson");
+    exec("INSERT INTO kiado (kiado, kiado_nev, tip) VALUES (4, 'Móra', 1)");
+    for (int az : {40, 10, 30, 20})
+        exec(
+            "INSERT INTO konyv (az, tipus, kiado, tartalom, polcon, kolcsonadva, datum) VALUES (:az, :t, :k, "
+            ":tart, :p, :ki, '2020-05-06')",
+            {{":az", az},
+             {":t", az / 10},
+             {":k", az == 30 ? 4 : 0},
+             {":tart", QStringLiteral("Tartalom %1 őű").arg(az)},
+             {":p", az == 20 ? 0 : 1},
+             {":ki", az == 20 ? QVariant(QStringLiteral("Kölcsönvevő")) : QVariant()}});
+    TParadoxChange change;
+    change.setDatabaseName(C);
+    change.setTableName("konyv.DB");
+    change.ChangeFieldType("tartalom", FieldType::Memo);
+    bool memo = false;
+    for (const FieldInfo& f : Database::fields(C, "konyv"))
+        memo = memo || (f.name == "tartalom" && f.type == FieldType::Memo);
+    QVERIFY(memo);
+
+    MessageRecorder rec;
+    QVERIFY2(upgrade().done(), qPrintable(rec.texts().join('\n')));
+    QVERIFY2(rec.records.isEmpty(), qPrintable(rec.texts().join('\n')));
+    for (const FieldInfo& f : Database::fields(C, "konyv")) {
+        if (f.name == "tartalom") {
+            QCOMPARE(int(f.type), int(FieldType::String));
+            QCOMPARE(f.size, 255);
+        }
+    }
+    QCOMPARE(Schema::missingTables(C), QStringList());
+    QSqlQuery q = Database::exec(C, "SELECT az, sorszam, torolve, ar, COALESCE(kiado_nev, ''), tartalom FROM "
+                                    "konyv ORDER BY az");
+    QStringList rows;
+    while (q.next())
+        rows.append(QStringLiteral("%1:%2:%3:%4:%5:%6")
+                        .arg(q.value(0).toInt())
+                        .arg(q.value(1).toInt())
+                        .arg(q.value(2).toString())
+                        .arg(q.value(3).toDouble())
+                        .arg(q.value(4).toString(), q.value(5).toString()));
+    QCOMPARE(rows, (QStringList{"10:1:N:0::Tartalom 10 őű", "20:2:N:0::Tartalom 20 őű",
+                                "30:3:N:0:Móra:Tartalom 30 őű", "40:4:N:0::Tartalom 40 őű"}));
+    // The loan history starts with the item out on loan; the new tables number their rows.
+    QCOMPARE(Database::scalar(C, "SELECT tetel || ':' || nev FROM kolcson").toString(),
+             QStringLiteral("20:Kölcsönvevő"));
+    exec("INSERT INTO polc (polc_nev) VALUES ('A1')");
+    exec("INSERT INTO kolcson (tetel, nev) VALUES (10, 'Más')");
+    QCOMPARE(Database::scalar(C, "SELECT count(DISTINCT kolcsonzes) FROM kolcson").toInt(), 2);
+    QCOMPARE(indexNames(C, "kolcson"), schemaIndexNames("kolcson"));
+
+    // A second run finds everything there and changes nothing.
+    const QMap<QString, QStringList> before = catalogueRows(C);
+    QVERIFY(upgrade().done());
+    QCOMPARE(catalogueRows(C), before);
+    QVERIFY(rec.records.isEmpty());
+}
+
+void TestMaintenance::transferCopiesEveryRow()
+{
+    if (!TestServer())
+        QSKIP("LEROVANI_TEST_PG is not set: no test server");
+    const QString folder = makeCurrentDatabase();
+    fillTransferSource(C, 2000);
+    const QMap<QString, QStringList> local = catalogueRows(C);
+    Database::close(C);
+    const auto sums = checksums(folder);
+
+    const Engine::ServerSettings server = FreshServerDatabase("transfer");
+    QVERIFY(server.isSet());
+    ProgressLog log;
+    QStringList asked;
+    const Maintenance::TransferResult result =
+        Maintenance::TransferToServer(folder, server, log.progress(), answering(false, &asked));
+    QVERIFY2(result.done(), qPrintable(Maintenance::TransferEndingText(result)));
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(result.counts.size(), Schema::tables().size());
+    for (const Maintenance::TableCount& c : result.counts) {
+        QCOMPARE(c.target, c.source);
+        QCOMPARE(c.source, qint64(local.value(c.table).size()));
+    }
+    const QString text = Maintenance::TransferEndingText(result);
+    QVERIFY2(text.startsWith("Az áttöltés kész") && text.contains("konyv: 2003 sor"), qPrintable(text));
+    QCOMPARE(log.maxima, QList<int>{int(Schema::tables().size()) + 2});
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        QCOMPARE(checksums(folder).value(it.key()), it.value());
+
+    Schema::openServerCatalogue(C, server);
+    const QMap<QString, QStringList> remote = catalogueRows(C);
+    for (auto it = local.cbegin(); it != local.cend(); ++it)
+        QCOMPARE(remote.value(it.key()), it.value());
+    QCOMPARE(Database::scalar(C, "SELECT kiado_nev FROM kiado WHERE kiado = 1").toString(), kTricky);
+    QCOMPARE(Database::scalar(C, "SELECT datum FROM konyv WHERE az = 3").toDate(), QDate(2024, 3, 15));
+    QCOMPARE(Database::scalar(C, "SELECT polcon FROM konyv WHERE az = 10").toInt(), 0);
+    QCOMPARE(Database::scalar(C, "SELECT count(*) FROM megj WHERE konyv = 3").toInt(), 2);
+    for (const Schema::TableDef& t : Schema::tables())
+        QCOMPARE(indexNames(C, t.name), schemaIndexNames(t.name));
+
+    // New rows get fresh keys: the server's numbering goes on past the copied ones.
+    Engine::Table kiado(C);
+    kiado.setTableName("kiado");
+    kiado.open();
+    kiado.append();
+    kiado.setValue("kiado_nev", "Új kiadó");
+    kiado.setValue("tip", 1);
+    kiado.post();
+    QCOMPARE(kiado.value("kiado").toInt(), 6);
+    Engine::Table konyv(C);
+    konyv.setTableName("konyv");
+    konyv.setFieldDefs(Schema::boundKonyvFields());
+    konyv.open();
+    konyv.append();
+    konyv.setValue("tipus", 1);
+    konyv.setValue("cim", "Új tétel");
+    konyv.post();
+    QCOMPARE(konyv.value("az").toInt(), 2100);
+    exec("INSERT INTO kolcson (tetel, nev) VALUES (3, 'Új')");
+    QCOMPARE(Database::scalar(C, "SELECT max(kolcsonzes) FROM kolcson").toInt(), 5);
+    exec("INSERT INTO tipus (tipus_nev) VALUES ('Tizedik')");
+    QCOMPARE(Database::scalar(C, "SELECT tipus FROM tipus WHERE tipus_nev = 'Tizedik'").toInt(), 10);
+}
+
+void TestMaintenance::transferRefusesNonEmptyTarget_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::newRow("a catalogue already there") << "catalogue";
+    QTest::newRow("a table of another program") << "foreign";
+}
+
+void TestMaintenance::transferRefusesNonEmptyTarget()
+{
+    QFETCH(QString, content);
+    if (!TestServer())
+        QSKIP("LEROVANI_TEST_PG is not set: no test server");
+    const QString folder = makeCurrentDatabase();
+    fillTransferSource(C);
+    Database::close(C);
+    const Engine::ServerSettings server = FreshServerDatabase("refuse");
+    const QString target = QStringLiteral("cel");
+    if (content == "catalogue") {
+        QVERIFY(Schema::ensureServerDatabase(server));
+        Schema::openServerCatalogue(target, server);
+        Database::exec(target, "INSERT INTO kiado (kiado_nev, tip) VALUES ('Saját', 1)");
+    } else {
+        Database::openServer(target, server);
+        // Another program's own SQL, not the catalogue's.
+        QSqlQuery q(Database::handle(target));
+        QVERIFY(q.exec("CREATE TABLE jegyzet (szoveg TEXT)"));
+        QVERIFY(q.exec("INSERT INTO jegyzet VALUES ('marad')"));
+    }
+    auto snapshot = [&] {
+        QStringList out = Database::tableNames(target);
+        for (const QString& t : Database::tableNames(target))
+            out.append(t + "=" + Database::scalar(target, "SELECT count(*) FROM " + t).toString());
+        return out;
+    };
+    const QStringList before = snapshot();
+    const Maintenance::TransferResult result =
+        Maintenance::TransferToServer(folder, server, {}, answering(true));
+    QCOMPARE(int(result.outcome), int(Maintenance::TransferResult::Outcome::Refused));
+    const QString text = Maintenance::TransferEndingText(result);
+    QVERIFY2(text.contains("nem üres") && text.contains(server.label()) && text.contains("nem módosította"),
+             qPrintable(text));
+    QCOMPARE(snapshot(), before);
+    Database::close(target);
+}
+
+void TestMaintenance::transferFailureLeavesNothing_data()
+{
+    QTest::addColumn<QString>("spoil"); // local SQL making the local catalogue partly uncopyable
+    QTest::addColumn<bool>("agree");    // the answer to the question about long texts
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+    using O = Maintenance::TransferResult::Outcome;
+    QTest::newRow("a date that is none")
+        << "UPDATE konyv SET datum = 'tegnap' WHERE az = 10" << true << int(O::Failed) << "A(z) konyv tábla";
+    QTest::newRow("a word in a number field, in the last table")
+        << "UPDATE kolcson SET tetel = 'harmadik' WHERE kolcsonzes = 4" << true << int(O::Failed)
+        << "tetel mezője nem vihető át";
+    QTest::newRow("a long text, not to be cut")
+        << "UPDATE konyv SET cim = :long WHERE az = 7" << false << int(O::Declined) << "az Ön kérésére";
+}
+
+void TestMaintenance::transferFailureLeavesNothing()
+{
+    QFETCH(QString, spoil);
+    QFETCH(bool, agree);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    if (!TestServer())
+        QSKIP("LEROVANI_TEST_PG is not set: no test server");
+    const QString folder = makeCurrentDatabase();
+    fillTransferSource(C, 50);
+    QVariantMap p;
+    if (spoil.contains(":long"))
+        p.insert(":long", QString(80, QLatin1Char('x')));
+    exec(spoil, p);
+    Database::close(C);
+    const Engine::ServerSettings server = FreshServerDatabase("fail");
+    QStringList asked;
+    const Maintenance::TransferResult result =
+        Maintenance::TransferToServer(folder, server, {}, answering(agree, &asked));
+    QCOMPARE(int(result.outcome), outcome);
+    const QString text = Maintenance::TransferEndingText(result);
+    QVERIFY2(text.contains(message), qPrintable(text));
+    QVERIFY(text.contains("A kiszolgáló adatbázisa nem változott"));
+    QCOMPARE(asked.size(), spoil.contains(":long") ? 1 : 0);
+    // Nothing stayed: the database is as empty as before, and the transfer can be made again.
+    Database::openServer("cel", server);
+    QCOMPARE(Database::tableNames("cel"), QStringList());
+    Database::close("cel");
+}
+
+void TestMaintenance::transferCutsLongTextsWhenAllowed()
+{
+    if (!TestServer())
+        QSKIP("LEROVANI_TEST_PG is not set: no test server");
+    const QString folder = makeCurrentDatabase();
+    fillTransferSource(C);
+    const QString long80 = QStringLiteral("ő").repeated(80);
+    exec("UPDATE konyv SET cim = :c WHERE az = 7", {{":c", long80}});
+    Database::close(C);
+    const Engine::ServerSettings server = FreshServerDatabase("cut");
+    QStringList asked;
+    const Maintenance::TransferResult result =
+        Maintenance::TransferToServer(folder, server, {}, answering(true, &asked));
+    QVERIFY2(result.done(), qPrintable(Maintenance::TransferEndingText(result)));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains("konyv.cim: 1 sor"), qPrintable(asked[0]));
+    QCOMPARE(result.cut, QStringList{"konyv.cim: 1 sor (legfeljebb 75 karakter)"});
+    QVERIFY(Maintenance::TransferEndingText(result).contains("rövidített"));
+    Schema::openServerCatalogue(C, server);
+    QCOMPARE(Database::scalar(C, "SELECT cim FROM konyv WHERE az = 7").toString(), long80.left(75));
+}
+
+// The settings file of the maintenance program naming a server catalogue; the password comes from
+// libpq's environment, as it would from its password file.
+void TestMaintenance::useServerSettings(const Engine::ServerSettings& server, const QString& folder)
+{
+    QFile ini(m_tmp.filePath("exe/Lerovani.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        QStringLiteral("[Database]\r\nPath=%1\r\nServer=%2\r\nPort=%3\r\nDatabaseName=%4\r\nUser=%5\r\n")
+            .arg(folder, server.host)
+            .arg(server.port)
+            .arg(server.database, server.user)
+            .toUtf8());
+    ini.close();
+    ResetFolders();
+    qputenv("PGPASSWORD", server.password.toUtf8());
+}
+
+void TestMaintenance::windowOnServerCatalogue()
+{
+    if (!TestServer())
+        QSKIP("LEROVANI_TEST_PG is not set: no test server");
+    const Engine::ServerSettings server = FreshServerDatabase("window");
+    useServerSettings(server, newFolder());
+    Tfrm_Upd_Main w;
+    w.show();
+    QCOMPARE(w.findChild<QLabel*>("lblKiszolgalo")->text(), "Kiszolgáló: " + server.label());
+    MessageRecorder rec;
+    // The empty database: the rebuild has nothing to work on, the version change offers a new catalogue.
+    QTest::mouseClick(w.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    QCOMPARE(rec.count(MsgKind::Error), 1);
+    QVERIFY2(rec.records[0].text.contains("még nincs benne katalógus"), qPrintable(rec.records[0].text));
+    rec.records.clear();
+    rec.answers = {false};
+    QTest::mouseClick(w.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    QCOMPARE(rec.records.size(), 1);
+    QCOMPARE(rec.records[0].kind, MsgKind::Confirm);
+    QVERIFY(!Database::probeServer(server).isEmpty());
+    rec.records.clear();
+    QTest::mouseClick(w.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    QCOMPARE(rec.texts().last(), QStringLiteral("Verzióváltás kész"));
+    QVERIFY(Database::probeServer(server).isEmpty());
+
+    // A catalogue copy connected: both steps refuse, naming it, and change nothing.
+    Schema::openServerCatalogue(C, server);
+    Database::dropIndex(C, "konyv", "idx_cim");
+    Engine::ServerUse copy;
+    QVERIFY(copy.acquire(C));
+    const QString pid = Database::scalar(C, "SELECT pg_backend_pid()").toString();
+    for (const char* button : {"Button3", "Button1"}) {
+        rec.records.clear();
+        QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(rec.records.size(), 1);
+        QCOMPARE(rec.records[0].kind, MsgKind::Error);
+        const QString text = rec.records[0].text;
+        QVERIFY2(text.contains("Lerovani program") && text.contains(pid + ". folyamat") &&
+                     text.contains("nem történt meg"),
+                 qPrintable(text));
+        QVERIFY(!indexNames(C, "konyv").contains("idx_cim"));
+    }
+    copy.release();
+    rec.records.clear();
+    QTest::mouseClick(w.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    QCOMPARE(rec.texts(), (QStringList{"Indexek újraépítése kész.", "Verzióváltás kész"}));
+    QCOMPARE(indexNames(C, "konyv"), schemaIndexNames("konyv"));
+    // The maintenance program let go of the catalogue: a copy can take it up again.
+    QVERIFY(copy.acquire(C));
+}
+
+void TestMaintenance::windowTransfer_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("current local catalogue") << "current";
+    QTest::newRow("local catalogue of an older version") << "old";
+    QTest::newRow("old Paradox catalogue") << "paradox";
+}
+
+void TestMaintenance::windowTransfer()
+{
+    QFETCH(QString, source);
+    if (!TestServer())
+        QSKIP("LEROVANI_TEST_PG is not set: no test server");
+    QString folder;
+    int items = 0;
+    if (source == "current") {
+        folder = makeCurrentDatabase();
+        fillTransferSource(C);
+        items = 3;
+    } else if (source == "old") {
+        folder = makeOldDatabase();
+        items = 4;
+    } else {
+        folder = newFolder();
+        items = 25;
+        QString error;
+        QVERIFY2(OldParadoxCatalog::write(folder, items, &error), qPrintable(error));
+    }
+    Database::close(C);
+    const auto sums = checksums(folder);
+    const Engine::ServerSettings server = FreshServerDatabase("wtransfer");
+    useServerSettings(server, folder);
+    Tfrm_Upd_Main w;
+    w.show();
+    QCOMPARE(w.findChild<QLineEdit*>("Edit1")->text(), QDir::toNativeSeparators(folder));
+    MessageRecorder rec;
+    QTest::mouseClick(w.findChild<QPushButton*>("btnAttoltes"), Qt::LeftButton);
+    QVERIFY(!rec.records.isEmpty());
+    const QString text = rec.records.last().text;
+    QCOMPARE(rec.records.last().kind, MsgKind::Info);
+    QVERIFY2(text.startsWith("Az áttöltés kész") && text.contains(QStringLiteral("konyv: %1 sor").arg(items)),
+             qPrintable(rec.texts().join("\n---\n")));
+    // The source is only read, whichever form it has.
+    QCOMPARE(checksums(folder), sums);
+    QVERIFY(!Database::isOpen(Tfrm_Upd_Main::connectionName()));
+    QVERIFY(w.findChild<QLabel*>("Label2")->text().isEmpty());
+
+    Schema::openServerCatalogue(C, server);
+    QCOMPARE(Database::scalar(C, "SELECT count(*) FROM konyv").toInt(), items);
+    QVERIFY(Schema::missingTables(C).isEmpty());
+    if (source == "paradox")
+        QCOMPARE(Database::scalar(C, "SELECT cim FROM konyv WHERE az = :az", {},
+                                  {{":az", OldParadoxCatalog::az(7)}})
+                     .toString(),
+                 OldParadoxCatalog::cim(7));
+    Database::close(C);
+
+    // A second transfer finds the catalogue there and leaves it.
+    rec.records.clear();
+    QTest::mouseClick(w.findChild<QPushButton*>("btnAttoltes"), Qt::LeftButton);
+    QCOMPARE(rec.count(MsgKind::Error), 1);
+    QVERIFY(rec.records.last().text.contains("nem üres"));
+}
+
+void TestMaintenance::windowTransferWithoutServer()
+{
+    const QString folder = makeCurrentDatabase();
+    Database::close(C);
+    Tfrm_Upd_Main w;
+    w.show();
+    w.findChild<QLineEdit*>("Edit1")->setText(folder);
+    QVERIFY(w.findChild<QLabel*>("lblKiszolgalo")->text().isEmpty());
+    MessageRecorder rec;
+    QTest::mouseClick(w.findChild<QPushButton*>("btnAttoltes"), Qt::LeftButton);
+    QCOMPARE(rec.records.size(), 1);
+    QCOMPARE(rec.records[0].kind, MsgKind::Error);
+    QVERIFY(rec.records[0].text.contains("nincs kiszolgáló megadva"));
 }
 
 void TestMaintenance::windowCloses()

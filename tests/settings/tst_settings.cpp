@@ -14,7 +14,9 @@
 #include "schema/schema.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/modalwatch.h"
+#include "tests/support/testengines.h"
 #include "tests/support/testhome.h"
+#include "tests/support/testserver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -143,6 +145,10 @@ private slots:
     void cancelledDialogReopens();
     void stopLeavesNoArchive();
     void progressCancelStops();
+    void backupOpensAsLocalCatalogue_data();
+    void backupOpensAsLocalCatalogue();
+    void serverBackupIsOneSnapshot();
+    void cleanupTestCase();
 
     void settingsOk();
     void settingsOkUnchangedStillWarns();
@@ -181,6 +187,11 @@ QString TestSettings::newFolder()
     const QString folder = m_dir.filePath(QStringLiteral("db%1").arg(++m_no));
     Schema::createDatabase(folder);
     return folder;
+}
+
+void TestSettings::cleanupTestCase()
+{
+    QVERIFY(DropServerDatabases());
 }
 
 void TestSettings::init()
@@ -489,6 +500,173 @@ void TestSettings::stopLeavesNoArchive()
     QCOMPARE(done.outcome, BackupResult::Done);
     QVERIFY(rising);
     QCOMPARE(last, 1.0);
+}
+
+namespace {
+
+// Every row of every catalogue table in key order, each value as the program reads it.
+QStringList catalogueRows(const QString& connection)
+{
+    QStringList out;
+    for (const Schema::TableDef& t : Schema::tables()) {
+        QStringList columns;
+        for (const Schema::FieldDef& f : t.fields)
+            columns.append(f.name);
+        QSqlQuery q =
+            Engine::Database::exec(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                                   .arg(columns.join(", "), t.name, t.primaryKey.join(", ")));
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < t.fields.size(); ++i) {
+                const QVariant v = Engine::fromStorage(t.fields[i].type, q.value(i));
+                values.append(v.isNull()                       ? QStringLiteral("NULL")
+                              : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                               : v.toString());
+            }
+            out.append(t.name + QLatin1Char('=') + values.join(QLatin1Char('|')));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TestSettings::backupOpensAsLocalCatalogue_data()
+{
+    AddEngineRows();
+}
+
+// The archive unpacked into a folder is a local catalogue with the same rows, whichever engine the
+// catalogue was on.
+void TestSettings::backupOpensAsLocalCatalogue()
+{
+    TestCatalogue cat;
+    OPEN_TEST_CATALOGUE(cat, QStringLiteral("mentendo"));
+    const QString c = QStringLiteral("mentendo");
+    const QString tricky = QStringLiteral("O'Brien \"idéző\" \\ $$ ő");
+    Engine::Database::exec(c, QStringLiteral("INSERT INTO kiado (kiado_nev, tip) VALUES (:n, 1)"),
+                           {{QStringLiteral(":n"), tricky}});
+    for (int i = 1; i <= 120; ++i)
+        Engine::Database::exec(
+            c,
+            QStringLiteral("INSERT INTO konyv (az, tipus, sorszam, cim, polcon, datum, ar, kiado) "
+                           "VALUES (:a, 2, :a, :c, :p, :d, :ar, 1)"),
+            {{QStringLiteral(":a"), i},
+             {QStringLiteral(":c"), tricky + QString::number(i)},
+             {QStringLiteral(":p"), i % 2},
+             {QStringLiteral(":d"), QDate(2024, 2, 28).addDays(i).toString(Qt::ISODate)},
+             {QStringLiteral(":ar"), i * 1.5}});
+    Engine::Database::exec(c, QStringLiteral("INSERT INTO megj (konyv, doknev) VALUES (1, 'C:\\A\\b.txt')"));
+    Engine::Database::exec(c, QStringLiteral("INSERT INTO megj (konyv, doknev) VALUES (1, 'c:\\a\\B.txt')"));
+    const QStringList before = catalogueRows(c);
+
+    MessageRecorder messages;
+    FileDialogRecorder dialogs;
+    const QString archive = m_dir.filePath(QStringLiteral("mentes_%1.zip").arg(++m_no));
+    dialogs.answers = {archive};
+    Calls calls;
+    BackupContext context = calls.context(cat.folder());
+    context.server = cat.server();
+    BackupDatabase(context);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(calls.order, (QStringList{"close", "reopen"}));
+    if (cat.isServer()) {
+        QCOMPARE(zipEntries(archive), QStringList{Engine::Database::fileName()});
+        // Only read: nothing of the work is left beside the archive.
+        QCOMPARE(QDir(m_dir.path())
+                     .entryList({QStringLiteral(".lerovani-mentes-*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(catalogueRows(c), before);
+    }
+
+    const QString restored = m_dir.filePath(QStringLiteral("visszaallitott%1").arg(++m_no));
+    QVERIFY(QDir().mkpath(restored));
+    int code = -1;
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), restored}, &code);
+    QCOMPARE(code, 0);
+    const QString r = QStringLiteral("visszaallitott");
+    Schema::openCatalogue(r, restored);
+    const auto closeRestored = qScopeGuard([&] { Engine::Database::close(r); });
+    QCOMPARE(catalogueRows(r), before);
+    QCOMPARE(Schema::missingTables(r), QStringList());
+    for (const Schema::TableDef& t : Schema::tables()) {
+        QStringList names;
+        for (const Engine::IndexInfo& ix : Engine::Database::indexes(r, t.name))
+            if (!ix.name.isEmpty())
+                names.append(ix.name);
+        QCOMPARE(names.size(), t.indexes.size());
+        QCOMPARE(Engine::Database::primaryKey(r, t.name), t.primaryKey);
+    }
+    // A local catalogue like any other: the next item is numbered on.
+    Engine::Database::exec(r, QStringLiteral("INSERT INTO kiado (kiado_nev, tip) VALUES ('Új', 1)"));
+    QCOMPARE(Engine::Database::scalar(r, QStringLiteral("SELECT max(kiado) FROM kiado")).toInt(), 2);
+}
+
+// Stopped while reading the server: no archive replaces the old one, no work file stays. Saves of other
+// copies meanwhile are not in the archive.
+void TestSettings::serverBackupIsOneSnapshot()
+{
+    TestCatalogue cat;
+    if (!TestServer())
+        QSKIP("LEROVANI_TEST_PG is not set: no test server");
+    QVERIFY(cat.open(QStringLiteral("postgres"), QStringLiteral("mentendo")));
+    const QString archive = m_dir.filePath(QStringLiteral("leallitott_szerver.zip"));
+    QVERIFY(writeFile(archive, "old"));
+    std::atomic<bool> stop{true};
+    QCOMPARE(WriteServerBackupArchive(cat.server(), archive, {}, &stop).outcome, BackupResult::Cancelled);
+    QCOMPARE(contents(archive), QByteArray("old"));
+    QCOMPARE(
+        QDir(m_dir.path()).entryList({QStringLiteral(".lerovani-mentes-*")}, QDir::AllEntries | QDir::Hidden),
+        QStringList());
+
+    // Another copy saving while the rows are read: the archive holds the catalogue as it was at the start.
+    for (int i = 1; i <= 5; ++i)
+        Engine::Database::exec(QStringLiteral("mentendo"),
+                               QStringLiteral("INSERT INTO konyv (az, tipus, cim) VALUES (:a, 1, 'x')"),
+                               {{QStringLiteral(":a"), i}});
+    cat.openAnother(QStringLiteral("masik"));
+    const auto closeOther = qScopeGuard([] { Engine::Database::close(QStringLiteral("masik")); });
+    bool saved = false;
+    stop = false;
+    const BackupResult done = WriteServerBackupArchive(
+        cat.server(), archive,
+        [&](double) {
+            if (saved)
+                return;
+            saved = true;
+            Engine::Database::inTransaction(QStringLiteral("masik"), [] {
+                Engine::Database::exec(QStringLiteral("masik"),
+                                       QStringLiteral("DELETE FROM konyv WHERE az = 1"));
+                Engine::Database::exec(
+                    QStringLiteral("masik"),
+                    QStringLiteral("INSERT INTO kiado (kiado_nev, tip) VALUES ('később', 1)"));
+            });
+        },
+        &stop);
+    QCOMPARE(done.outcome, BackupResult::Done);
+    QVERIFY(saved);
+    const QString restored = m_dir.filePath(QStringLiteral("pillanatkep"));
+    QVERIFY(QDir().mkpath(restored));
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), restored});
+    Schema::openCatalogue(QStringLiteral("pillanatkep"), restored);
+    QCOMPARE(
+        Engine::Database::scalar(QStringLiteral("pillanatkep"), QStringLiteral("SELECT count(*) FROM konyv"))
+            .toInt(),
+        5);
+    QCOMPARE(
+        Engine::Database::scalar(QStringLiteral("pillanatkep"), QStringLiteral("SELECT count(*) FROM kiado"))
+            .toInt(),
+        0);
+    Engine::Database::close(QStringLiteral("pillanatkep"));
+
+    // A server that cannot be reached: its name in the message, the old archive kept.
+    QVERIFY(writeFile(archive, "old"));
+    Engine::ServerSettings gone = cat.server();
+    gone.port = 1;
+    const BackupResult failed = WriteServerBackupArchive(gone, archive);
+    QCOMPARE(failed.outcome, BackupResult::Failed);
+    QVERIFY2(failed.error.contains(gone.label()), qPrintable(failed.error));
+    QCOMPARE(contents(archive), QByteArray("old"));
 }
 
 // Mégsem on the progress bar while compressing: no archive, no message, the catalogue back.
