@@ -107,7 +107,7 @@ QVector<int> LoanKeys(const QString& connection, const LoanQuery& query)
                  orderTerm(query.sortColumn), direction);
     QSqlQuery q(Engine::Database::handle(connection));
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!q.prepare(Engine::Database::translate(connection, sql)))
         throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key(), it.value());

@@ -204,7 +204,7 @@ QString loansSql()
                           " tipus.tipus_nev\r\n"
                           "FROM konyv\r\n"
                           " LEFT JOIN tipus ON (konyv.tipus = tipus.tipus)\r\n"
-                          "WHERE konyv.polcon=False\r\n"
+                          "WHERE konyv.polcon=0\r\n"
                           "ORDER BY konyv.tipus, konyv.azonosito;");
 }
 
