@@ -147,6 +147,10 @@ void numberItems(Copy& copy, int count, const QString& mask)
         return;
     }
     for (int i = 0; i < count; ++i) {
+        // SQLite's wait for a busy file polls, so under writers that never pause one copy may miss
+        // its turn for the whole busy timeout; people pause between two new items.
+        if (!Database::isServer(copy.connection))
+            QThread::msleep(10);
         try {
             const QString azonosito = TakeAzonosito(copy.connection, copy.counter, mask);
             tbl.insert();
