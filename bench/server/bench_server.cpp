@@ -3,7 +3,10 @@
 // keystroke (each with its repaint, as the main window's views do them over the one shared cursor),
 // and the detailed search window. The catalogue is generated into a folder and copied row by row into
 // a new database of the server, which is dropped at the end.
-//   bench_server [items=100000] [--server "host=... port=... user=... password=..."]
+//   bench_server [items=100000] [--server "host=... port=... user=... password=..."] [--keep]
+//   [--rowid-indexes]
+// --rowid-indexes gives the server's indexes the hidden row key as their last column (see servercopy.h).
+// --keep leaves the server database there (its name is printed) for a look at the server's plans.
 // Without --server, LEROVANI_TEST_PG names the server (scripts/testserver.sh start prints it).
 #include "bench/generator/generator.h"
 #include "bench/server/servercopy.h"
@@ -194,8 +197,14 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int items = 100000;
+    bool keep = false;
+    bool rowIdIndexes = false;
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--server") == 0 && i + 1 < argc)
+        if (qstrcmp(argv[i], "--keep") == 0)
+            keep = true;
+        else if (qstrcmp(argv[i], "--rowid-indexes") == 0)
+            rowIdIndexes = true;
+        else if (qstrcmp(argv[i], "--server") == 0 && i + 1 < argc)
             qputenv("LEROVANI_TEST_PG", argv[++i]);
         else
             items = QString::fromLocal8Bit(argv[i]).toInt();
@@ -226,6 +235,8 @@ int main(int argc, char* argv[])
         Schema::openCatalogue(QStringLiteral("from"), folder);
         Schema::openServerCatalogue(QStringLiteral("to"), server);
         const qint64 rows = CopyCatalogueRows(QStringLiteral("from"), QStringLiteral("to"));
+        if (rowIdIndexes)
+            AddRowIdToIndexes(QStringLiteral("to"));
         Engine::Database::close(QStringLiteral("from"));
         Engine::Database::close(QStringLiteral("to"));
         std::printf("copied %lld rows to the server %s in %.1f s\n", rows, qPrintable(server.label()),
@@ -239,9 +250,11 @@ int main(int argc, char* argv[])
             std::printf("THE DETAILED SEARCH FOUND OTHER ROWS ON THE SERVER\n");
     } catch (const Engine::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        DropServerDatabases();
+        if (!keep)
+            DropServerDatabases();
         return 1;
     }
-    DropServerDatabases();
+    if (!keep)
+        DropServerDatabases();
     return 0;
 }

@@ -93,6 +93,25 @@ qint64 CopyCatalogueRows(const QString& fromConnection, const QString& toServerC
             if (serverTables.contains(table, Qt::CaseInsensitive))
                 rows += copyTable(fromConnection, toServerConnection, table.toLower());
     });
-    Database::exec(toServerConnection, QStringLiteral("ANALYZE"));
+    // As the server's own cleaning would do in a while: index-only scans need the visibility map.
+    Database::exec(toServerConnection, QStringLiteral("VACUUM ANALYZE"));
     return rows;
+}
+
+void AddRowIdToIndexes(const QString& serverConnection)
+{
+    for (const QString& table : Database::tableNames(serverConnection))
+        for (const Engine::IndexInfo& index : Database::indexes(serverConnection, table)) {
+            if (index.name.isEmpty() || index.fields.contains(QStringLiteral("rowid")))
+                continue;
+            QStringList fields;
+            for (const QString& f : index.fields)
+                fields.append(quoted(f));
+            fields.append(QStringLiteral("rowid"));
+            Database::exec(serverConnection, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                                 .arg(quoted(table + QStringLiteral("__") + index.name +
+                                                             QStringLiteral("__rowid")),
+                                                      quoted(table), fields.join(QStringLiteral(", "))));
+        }
+    Database::exec(serverConnection, QStringLiteral("VACUUM ANALYZE"));
 }

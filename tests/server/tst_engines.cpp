@@ -6,6 +6,7 @@
 #include "catalog/reports/periodreports.h"
 #include "catalog/reports/reportquery.h"
 #include "catalog/search/keres.h"
+#include "catalog/search/lista.h"
 #include "catalog/search/searchsql.h"
 #include "catalog/search/sqlmodels.h"
 #include "catalog/search/sqlwindow.h"
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <latch>
 #include <memory>
@@ -187,8 +189,8 @@ private slots:
     void lending();
     void detailedSearch_data() { AddEngineRows(); }
     void detailedSearch();
-    void searchWindow_data() { AddEngineRows(); }
-    void searchWindow();
+    void searchWindows_data() { AddEngineRows(); }
+    void searchWindows();
     void reportQueries_data() { AddEngineRows(); }
     void reportQueries();
     void sqlWindow_data() { AddEngineRows(); }
@@ -513,8 +515,8 @@ void TestEngines::detailedSearch()
     }
 }
 
-// The search window, as the user drives it.
-void TestEngines::searchWindow()
+// The search window as the user drives it, and the list compilation.
+void TestEngines::searchWindows()
 {
     m_cat = std::make_unique<TestCatalogue>();
     OPEN_TEST_CATALOGUE(*m_cat, C());
@@ -537,6 +539,26 @@ void TestEngines::searchWindow()
     edit->setText(QStringLiteral("tükör'"));
     find->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Nincs ilyen sor, keresés sikertelen")});
+
+    // The list compilation over a view's filter, as the main window hands it over.
+    Tfrm_Lista lista;
+    auto* entries = lista.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QVERIFY(entries);
+    auto texts = [&] {
+        QStringList out;
+        for (int i = 0; i < entries->topLevelItemCount(); ++i)
+            out.append(entries->topLevelItem(i)->text(0) + QLatin1Char('/') +
+                       entries->topLevelItem(i)->text(2));
+        return out;
+    };
+    Database::exec(C(), QStringLiteral("UPDATE konyv SET lista = :l WHERE az = 1"),
+                   {{QStringLiteral("l"), QStringLiteral("Ének\r\nebéd")}});
+    lista.build(C(), KindFilter(1), true);
+    QCOMPARE(texts(), (QStringList{"alma/4", "ebéd/1", "Ének/1", "körte/4"}));
+    lista.build(C(), QStringLiteral("(tipus=1) AND (cim LIKE '%TENGELY%')"), true);
+    QCOMPARE(texts(), (QStringList{"alma/4", "körte/4"}));
+    lista.build(C(), QStringLiteral("tipus=2"), false);
+    QCOMPARE(texts().size(), 4);
 }
 
 // Report queries run on both engines with the same rows in the same order.
@@ -661,6 +683,12 @@ void TestEngines::sqlWindow()
     run(QStringLiteral("SELECT COUNT(*) FROM konyv"));
     QVERIFY(boxes.records.isEmpty());
     QCOMPARE(w.DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("7"));
+
+    // The table mode browses a table the text names in the local SQL.
+    run(QStringLiteral("TABLE:jegyzet.DB"));
+    QVERIFY2(boxes.records.isEmpty(), qPrintable(boxes.texts().join('\n')));
+    QCOMPARE(w.DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(w.DBGrid1->model()->index(0, 1).data().toString(), QStringLiteral("it's \\ $$"));
 }
 
 QTEST_MAIN(TestEngines)
