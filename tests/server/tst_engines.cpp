@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -458,6 +457,11 @@ void TestEngines::lending()
                                         {{QStringLiteral("k"), key}})),
              QVariant(today.addDays(3)));
     QVERIFY_THROWS_EXCEPTION(LoanStateError, TakeBackItem(C(), 1, today));
+    // An open loan has no return date: the smallest value, as on the local folder.
+    query.sortColumn = LoanLogModel::Vissza;
+    QCOMPARE(LoanKeys(C(), query), (QVector<int>{second, key}));
+    query.descending = true;
+    QCOMPARE(LoanKeys(C(), query), (QVector<int>{key, second}));
     query.show = LoanShow::Open;
     QCOMPARE(LoanKeys(C(), query), QVector<int>{second});
     const QList<LoanRow> rows = ReadLoanRows(C(), {key});
@@ -579,12 +583,14 @@ void TestEngines::reportQueries()
     while (grouped.next())
         rows.append(grouped.value(QStringLiteral("kiado_nev")).toString() + QLatin1Char('/') +
                     grouped.value(QStringLiteral("cim")).toString());
-    // Csokonai < Magvető < Móra (cs is one letter, after c); items without a publisher stand apart.
-    const QStringList named = rows.filter(QRegularExpression(QStringLiteral("^.+/")));
-    QCOMPARE(named,
-             (QStringList{"Csokonai/ARVIZTURO", "Magvető/Árvíztűrő tükörfúrógép", "Magvető/x_y tengely",
-                          "Móra/50% kedvezmény $$ ára", "Móra/It's a \\ backslash"}));
+    // Csokonai < Magvető < Móra (cs is one letter, after c). The item without a publisher sorts first on
+    // the folder; a server puts empty values last unless the SQL says otherwise, and this SQL is fixed.
     QCOMPARE(rows.size(), 6);
+    if (!m_cat->isServer())
+        QCOMPARE(rows.indexOf(QStringLiteral("/")), 0);
+    rows.removeAll(QStringLiteral("/"));
+    QCOMPARE(rows, (QStringList{"Csokonai/ARVIZTURO", "Magvető/Árvíztűrő tükörfúrógép", "Magvető/x_y tengely",
+                                "Móra/50% kedvezmény $$ ára", "Móra/It's a \\ backslash"}));
 
     QSqlQuery stats = Reports::openReportQuery(Reports::itemStatisticsSql());
     QStringList counts;
