@@ -2,6 +2,7 @@
 // tab switch, sort change and one search keystroke (each with its repaint), and memory.
 //   bench_main [items=100000] [database folder]
 #include "bench/generator/generator.h"
+#include "bench/support/benchtiming.h"
 #include "catalog/main/mainwindow.h"
 #include "catalog/ui/beall.h"
 #include "catalog/ui/dbgrid.h"
@@ -19,54 +20,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Processor time beside the wall clock: on a shared machine the wall clock also counts the
-// time other programs had the processor.
-struct Timing
-{
-    QList<double> wall, cpu;
-};
+using Bench::Timing;
 
 // Work and then the repaint of the grid on screen.
 void timed(Timing& into, Tfrm_Main& w, const std::function<void()>& work)
 {
-    QElapsedTimer t;
-    t.start();
-    const std::clock_t c0 = std::clock();
-    work();
-    if (DBGrid* g = w.currentGrid())
-        g->viewport()->repaint();
-    into.cpu << (std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
-    into.wall << t.nsecsElapsed() / 1e6;
-}
-
-void report(const char* what, const Timing& t)
-{
-    std::printf("%s median: %.2f ms (max %.2f); processor time median %.2f ms (max %.2f)\n", what,
-                median(t.wall), *std::max_element(t.wall.begin(), t.wall.end()), median(t.cpu),
-                *std::max_element(t.cpu.begin(), t.cpu.end()));
+    Bench::timed(into, work, [&w] {
+        if (DBGrid* g = w.currentGrid())
+            g->viewport()->repaint();
+    });
 }
 
 } // namespace
@@ -97,7 +63,7 @@ int main(int argc, char* argv[])
         f.write(QStringLiteral("[Database]\nPath=%1\n[Defaults]\nFullScreen=0\n").arg(folder).toUtf8());
     }
     MessageRecorder boxes;
-    const long rssBefore = residentKb();
+    const long rssBefore = Bench::residentKb();
 
     QElapsedTimer start;
     start.start();
@@ -141,15 +107,15 @@ int main(int argc, char* argv[])
         for (int i = 0; i < 5; ++i)
             timed(longMask, w, [&] { w.NextAzonosito(); });
     }
-    const long rss = residentKb();
+    const long rss = Bench::residentKb();
     std::printf("items %d (per kind about %d)\n", items, items / 9);
     std::printf("start-up to first painted view: %.1f ms\n", startup);
-    report("tab switch", tabs);
-    report("sort change", sorts);
-    report("search keystroke", keys);
+    Bench::report("tab switch", tabs);
+    Bench::report("sort change", sorts);
+    Bench::report("search keystroke", keys);
     if (!numbers.wall.isEmpty()) {
-        report("next identifier", numbers);
-        report("next identifier, mask cut to the field,", longMask);
+        Bench::report("next identifier", numbers);
+        Bench::report("next identifier, mask cut to the field,", longMask);
     }
     std::printf("resident memory: %.1f MB (before the window %.1f MB)\n", rss / 1024.0, rssBefore / 1024.0);
     w.close();

@@ -332,11 +332,12 @@ QString RenumberIfTaken(Engine::Table& item, int& counter, const QString& mask)
     if (own.isEmpty())
         return QString();
     QSqlQuery q(Engine::Database::handle(connection));
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM konyv WHERE azonosito = ? COLLATE BINARY LIMIT 1")))
-        throw Engine::DbError(Engine::Database::errorText(q.lastError()));
+    if (!q.prepare(Engine::Database::translate(
+            connection, QStringLiteral("SELECT 1 FROM konyv WHERE azonosito = ? COLLATE BINARY LIMIT 1"))))
+        throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
     q.addBindValue(own);
     if (!q.exec())
-        throw Engine::DbError(Engine::Database::errorText(q.lastError()));
+        throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
     if (!q.next())
         return QString();
     const int stored =

@@ -98,7 +98,9 @@ QVector<int> LoanKeys(const QString& connection, const LoanQuery& query)
         params.insert(QStringLiteral(":today"), query.today.toString(Qt::ISODate));
     }
     const bool byItem = query.sortColumn == LoanLogModel::Cim || query.sortColumn == LoanLogModel::Fajta;
-    const QString direction = query.descending ? QStringLiteral(" DESC") : QString();
+    // An empty date or name is the smallest value, as SQLite has it; a server has to be told.
+    const QString direction =
+        query.descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
     const QString sql =
         QStringLiteral("SELECT kolcson.kolcsonzes FROM kolcson%1%2 ORDER BY %3%4, kolcson.kolcsonzes%4")
             .arg(byItem ? QStringLiteral(" LEFT JOIN konyv ON konyv.az = kolcson.tetel") : QString(),
@@ -107,7 +109,7 @@ QVector<int> LoanKeys(const QString& connection, const LoanQuery& query)
                  orderTerm(query.sortColumn), direction);
     QSqlQuery q(Engine::Database::handle(connection));
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!q.prepare(Engine::Database::translate(connection, sql)))
         throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key(), it.value());

@@ -213,7 +213,7 @@ QString groupedListSql(int kind, const QString& tail)
     // The tail names its columns without a table ("tipus", "kiado", "kiado_nev"), which the joined
     // tables make ambiguous; over the joined rows as one table each name is the selected column.
     return QStringLiteral("SELECT * FROM (\r\n") + lines.join(QStringLiteral("\r\n")) +
-           QStringLiteral("\r\n)\r\n") + tail;
+           QStringLiteral("\r\n) AS tetelek\r\n") + tail;
 }
 
 ReportDef buildGroupedList(int kind, const QString& keyField, const QString& nameField)

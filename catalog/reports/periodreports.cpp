@@ -181,7 +181,7 @@ QString acquisitionsSql()
                           "FROM konyv\r\n"
                           " LEFT OUTER JOIN tipus ON (konyv.tipus = tipus.tipus)\r\n"
                           "WHERE dat_beszerzes BETWEEN :d1 AND :d2\r\n"
-                          "ORDER BY konyv.azonosito;");
+                          "ORDER BY konyv.azonosito NULLS FIRST;");
 }
 
 QString itemStatisticsSql()
@@ -204,8 +204,8 @@ QString loansSql()
                           " tipus.tipus_nev\r\n"
                           "FROM konyv\r\n"
                           " LEFT JOIN tipus ON (konyv.tipus = tipus.tipus)\r\n"
-                          "WHERE konyv.polcon=False\r\n"
-                          "ORDER BY konyv.tipus, konyv.azonosito;");
+                          "WHERE konyv.polcon=0\r\n"
+                          "ORDER BY konyv.tipus, konyv.azonosito NULLS FIRST;");
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "catalog/ui/beall.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
-#include "engine/dialect.h"
 
 #include <QSqlError>
 
@@ -14,7 +13,7 @@ QSqlQuery openReportQuery(const QString& sql, const QVariantMap& params)
     const QString conn = CatalogConnection();
     QSqlQuery q(Engine::Database::handle(conn));
     q.setForwardOnly(true);
-    if (!q.prepare(Engine::Dialect::translate(sql)))
+    if (!q.prepare(Engine::Database::translate(conn, sql)))
         throw Engine::DbError(Engine::Database::errorText(q.lastError(), conn));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());

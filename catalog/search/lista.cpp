@@ -115,7 +115,8 @@ QString ListaSql(const QString& filter, bool filtered)
     // rows does. SQLite leaves out the joins whose columns nobody reads.
     const QString where =
         filtered && !filter.trimmed().isEmpty() ? QStringLiteral(" WHERE (%1)").arg(filter) : QString();
-    return QStringLiteral("SELECT az, cim, lista FROM (\n%1\n)%2").arg(query, where);
+    // A server wants a name for the inner query.
+    return QStringLiteral("SELECT az, cim, lista FROM (\n%1\n) AS tetelek%2").arg(query, where);
 }
 
 Tfrm_Lista::Tfrm_Lista(QWidget* parent) : QDialog(parent)

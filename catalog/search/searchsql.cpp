@@ -211,8 +211,43 @@ bool RegisterSearchFunctions(const QString& connection)
                                       matchFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+namespace {
+
+// On a server the text columns compare by the Hungarian collation, which cannot search inside a text,
+// and LIKE there takes a backslash as its escape. The same rows come from the upper-cased fields
+// joined by a character no search text holds, searched byte for byte; a text with wildcards of its
+// own is matched field by field with LIKE and no escape character (like_escape with ''). The text
+// is an E'' literal, which reads the same whatever the server's standard_conforming_strings says.
+QString serverLiteral(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("E'") + t + QLatin1Char('\'');
+}
+
+QString serverCondition(const QString& text)
+{
+    const QString upper = text.toUpper();
+    const QString fields = SearchFields().join(QStringLiteral(", "));
+    // '%%' matches every field that is not null.
+    if (upper.isEmpty())
+        return QStringLiteral("COALESCE(%1) IS NOT NULL").arg(fields);
+    if (!upper.contains(QLatin1Char('%')) && !upper.contains(QLatin1Char('_')) && !upper.contains(QChar(1)))
+        return QStringLiteral("strpos(upper(concat_ws(chr(1), %1)) COLLATE \"C\", %2) > 0")
+            .arg(fields, serverLiteral(upper));
+    QStringList terms;
+    const QString pattern = serverLiteral(QLatin1Char('%') + upper + QLatin1Char('%'));
+    for (const QString& f : SearchFields())
+        terms.append(QStringLiteral("(upper(%1) COLLATE \"C\" ~~ like_escape(%2, ''))").arg(f, pattern));
+    return terms.join(QStringLiteral(" OR "));
+}
+
+} // namespace
+
 QString FastSearchFilter(const QString& connection, const QString& text, int kind)
 {
+    if (Engine::Database::isOpen(connection) && Engine::Database::isServer(connection))
+        return QStringLiteral("%1 AND (%2)").arg(KindFilter(kind), serverCondition(text));
     if (!RegisterSearchFunctions(connection))
         return QStringLiteral("%1 AND (%2)").arg(KindFilter(kind), condition(SearchPattern(text)));
     return QStringLiteral("%1 AND %2(%3, %4)")

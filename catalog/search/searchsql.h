@@ -19,7 +19,8 @@ QString KindFilter(int kind);
 
 // The rows of the kind that SearchSql finds, as a filter on konyv: the kind narrows the scan
 // through the (tipus, ...) indexes, and on an SQLite connection a quicker twin of upper() does
-// the upper-casing. Otherwise the condition uses upper() itself.
+// the upper-casing. On a server the condition is written for PostgreSQL (the same rows); otherwise
+// it uses upper() itself.
 QString FastSearchFilter(const QString& connection, const QString& text, int kind);
 
 // Registers the quick upper-casing on the connection; false when it is not an SQLite one.

@@ -1,9 +1,11 @@
 #include "catalog/search/sqlmodels.h"
 
 #include "catalog/core/displaytext.h"
+#include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -13,6 +15,40 @@
 #include <sqlite3.h>
 
 namespace {
+
+// A server reports the table a column comes from; its declared type is the engine's field list's.
+// A computed column has the type of its values (a boolean of the catalogue is a small integer there).
+QList<Engine::FieldInfo> serverFields(const QSqlQuery& query, const QString& connection)
+{
+    QList<Engine::FieldInfo> out;
+    const QSqlRecord rec = query.record();
+    QHash<QString, QList<Engine::FieldInfo>> tables;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField field = rec.field(i);
+        Engine::FieldInfo f;
+        f.name = field.name();
+        const QString table = field.tableName();
+        if (!table.isEmpty()) {
+            if (!tables.contains(table)) {
+                try {
+                    tables.insert(table, Engine::Database::fields(connection, table));
+                } catch (const Engine::DbError&) {
+                    tables.insert(table, {});
+                }
+            }
+            for (const Engine::FieldInfo& declared : tables.value(table))
+                if (declared.name.compare(f.name, Qt::CaseInsensitive) == 0) {
+                    f.type = declared.type == Engine::FieldType::AutoInc ? Engine::FieldType::Integer
+                                                                         : declared.type;
+                    f.size = declared.size;
+                }
+        }
+        if (f.type == Engine::FieldType::Unknown && field.metaType().id() == QMetaType::QDate)
+            f.type = Engine::FieldType::Date;
+        out.append(f);
+    }
+    return out;
+}
 
 // The declared column types of a prepared SQLite statement: a DATE column arrives as text.
 QList<Engine::FieldInfo> declaredFields(const QSqlQuery& query)
@@ -41,9 +77,11 @@ QList<Engine::FieldInfo> declaredFields(const QSqlQuery& query)
 
 SqlQueryResult::SqlQueryResult(QObject* parent) : QSqlQueryModel(parent) {}
 
-void SqlQueryResult::open(QSqlQuery&& query)
+void SqlQueryResult::open(QSqlQuery&& query, const QString& connection)
 {
-    m_fields = declaredFields(query);
+    m_fields = !connection.isEmpty() && Engine::Database::isServer(connection)
+                   ? serverFields(query, connection)
+                   : declaredFields(query);
     setQuery(std::move(query));
     m_open = true;
 }

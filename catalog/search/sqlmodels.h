@@ -16,7 +16,8 @@ class SqlQueryResult : public QSqlQueryModel
 public:
     explicit SqlQueryResult(QObject* parent = nullptr);
 
-    void open(QSqlQuery&& query);
+    // connection: the query's, so that a server's columns get the types declared for them.
+    void open(QSqlQuery&& query, const QString& connection = QString());
     void close();
     bool isOpen() const { return m_open; }
 

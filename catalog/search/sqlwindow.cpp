@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTabWidget>
@@ -468,7 +469,7 @@ void Tfrm_SQL::runQuery(const QString& text)
         return;
     }
     try {
-        Qry->open(Engine::Database::exec(m_context.connection, text));
+        Qry->open(Engine::Database::exec(m_context.connection, text), m_context.connection);
     } catch (const Engine::DbError& e) {
         sqlError(e.message());
         return;
@@ -481,6 +482,8 @@ void Tfrm_SQL::runQuery(const QString& text)
 QString Tfrm_SQL::endUserTransaction()
 {
     try {
+        if (Engine::Database::isServer(m_context.connection))
+            return endServerTransaction();
         const QVariant h = Engine::Database::handle(m_context.connection).driver()->handle();
         if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
             return QString();
@@ -491,6 +494,24 @@ QString Tfrm_SQL::endUserTransaction()
         return e.message();
     }
     return QString();
+}
+
+// A server ends a transaction at its first failed statement: nothing of it can be saved any more,
+// and every later statement of the connection would fail until it is rolled back. A savepoint
+// tells the three states apart: refused outside a transaction (25P01) and in a failed one (25P02).
+QString Tfrm_SQL::endServerTransaction()
+{
+    QSqlQuery probe(Engine::Database::handle(m_context.connection));
+    if (probe.exec(QStringLiteral("SAVEPOINT lerovani_sql_window"))) {
+        probe.exec(QStringLiteral("RELEASE SAVEPOINT lerovani_sql_window"));
+        Engine::Database::commit(m_context.connection);
+        return QString();
+    }
+    if (probe.lastError().nativeErrorCode() == QLatin1String("25P01"))
+        return QString();
+    Engine::Database::rollback(m_context.connection);
+    return QStringLiteral("A szöveg által megkezdett tranzakció hiba miatt megszakadt: a tranzakció "
+                          "változásai nem kerültek az adatbázisba.");
 }
 
 void Tfrm_SQL::runScript(const QString& text)
@@ -516,6 +537,8 @@ void Tfrm_SQL::runScript(const QString& text)
     const QString endError = endUserTransaction();
     if (error.isEmpty())
         error = endError;
+    else if (!endError.isEmpty())
+        error += QStringLiteral("\n\n") + endError;
     setBusy(false);
     if (!error.isEmpty()) {
         ProgressBar1->hide();

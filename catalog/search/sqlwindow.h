@@ -91,6 +91,7 @@ private:
     void showResult();
     void setBusy(bool busy);
     QString endUserTransaction();
+    QString endServerTransaction();
     void sqlError(const QString& message);
 
     SqlContext m_context;
