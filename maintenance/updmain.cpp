@@ -2,6 +2,8 @@
 
 #include "common/folders.h"
 #include "common/messages.h"
+#include "common/serverpassword.h"
+#include "common/serversettings.h"
 #include "common/settingsfile.h"
 #include "engine/database.h"
 #include "engine/dberror.h"
@@ -57,17 +59,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 }
 
 // The server the settings name, as the catalogue program reads it; the password is not kept there.
-Engine::ServerSettings serverFromSettings()
-{
-    const QString section = QStringLiteral("Database");
-    Engine::ServerSettings server;
-    server.host = IniReadString(section, QStringLiteral("Server"), QString()).trimmed();
-    server.port = IniReadInt(section, QStringLiteral("Port"), 5432);
-    server.database = IniReadString(section, QStringLiteral("DatabaseName"), QString()).trimmed();
-    server.user = IniReadString(section, QStringLiteral("User"), QString()).trimmed();
-    return server;
-}
-
 QString anotherMaintenanceText()
 {
     return QStringLiteral("A karbantartó program egy másik példánya már dolgozik ezen az adatbázison.");
@@ -277,7 +268,7 @@ void Tfrm_Upd_Main::FormCreate()
     Edit1->setText(QDir::toNativeSeparators(IniReadString(QStringLiteral("Database"), QStringLiteral("Path"),
                                                           ExeDir() + QStringLiteral("/Data"))));
     setWindowTitle(QStringLiteral("Vemla Lerovani program adatbázis karbantartás V") + version());
-    m_server = serverFromSettings();
+    m_server = ReadServerSettings();
     lblKiszolgalo->setText(m_server.isSet() ? QStringLiteral("Kiszolgáló: ") + m_server.label() : QString());
     btnAttoltes->setToolTip(
         QStringLiteral("A mappában lévő helyi katalógus (vagy régi Paradox adatbázis) átmásolása a "
@@ -371,9 +362,29 @@ void Tfrm_Upd_Main::CloseConnection()
     Database::close(connectionName());
 }
 
+// The password is asked here, once per run, when the server wants one and the password file gives none.
+bool Tfrm_Upd_Main::ServerPasswordKnown(const QString& notDone)
+{
+    try {
+        m_server = OpenServerWithPassword(
+            m_server,
+            [this](const Engine::ServerSettings& s) {
+                Database::openServer(connectionName(), s);
+                Database::close(connectionName());
+            },
+            this);
+        return true;
+    } catch (const DbError& e) {
+        ShowError(e.message() + QStringLiteral("\r\n\r\n") + notDone, this);
+        return false;
+    }
+}
+
 bool Tfrm_Upd_Main::OpenServer(const QString& notDone, bool offerNew)
 {
     CloseConnection();
+    if (!ServerPasswordKnown(notDone))
+        return false;
     try {
         bool hasCatalogue = false;
         const QString why = Database::probeServer(m_server, &hasCatalogue);
@@ -521,7 +532,7 @@ void Tfrm_Upd_Main::btnAttoltesClick()
             ShowError(QStringLiteral("Nem hozható létre munkamappa az áttöltéshez.\r\n\r\n") + notDone, this);
         } else {
             const QString source = TransferSource(work.path());
-            if (!source.isEmpty())
+            if (!source.isEmpty() && ServerPasswordKnown(notDone))
                 TellTransferEnding(Maintenance::TransferToServer(source, m_server, progress(), BoxTalk(this)),
                                    this);
         }

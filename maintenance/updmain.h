@@ -61,6 +61,7 @@ private:
     bool OpenConnection(const QString& notDone);
     // The server catalogue on the connection, under exclusive use; false (and told why) otherwise.
     // An empty server database is offered a new catalogue when offerNew is set.
+    bool ServerPasswordKnown(const QString& notDone);
     bool OpenServer(const QString& notDone, bool offerNew);
     void ServerRebuild();
     void ServerUpgrade();

@@ -166,7 +166,8 @@ void Tfrm_Main::aAdatMentExecute()
                         const QSignalBlocker block(TabSet1);
                         TabSet1->setCurrentIndex(0);
                         TabSet1Change(0);
-                    }},
+                    },
+                    Database1.Server},
                    this);
 }
 

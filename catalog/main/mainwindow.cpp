@@ -169,6 +169,7 @@ bool Tfrm_Main::FormCreate()
         Tbl->close();
         Database1.Close();
         m_folderUse.release();
+        m_serverUse.release();
         return false;
     }
     return true;
@@ -176,6 +177,7 @@ bool Tfrm_Main::FormCreate()
 
 void Tfrm_Main::openDatabase()
 {
+    m_serverUse.release();
     Database1.Close();
     Database1.Server = Engine::ServerSettings();
     if (Beall.Server.isSet()) {
@@ -242,6 +244,7 @@ void Tfrm_Main::openServerDatabase()
     Database1.Server = server;
     Database1.Params = {QStringLiteral("SERVER=") + server.label()};
     Database1.Open();
+    m_serverUse.acquire(name);
     if (Engine::Database::isReadOnly(name))
         ShowWarning(QStringLiteral("Az adatbázis csak olvasható a kiszolgálón (%1).\nA változások nem "
                                    "menthetők.")
@@ -266,12 +269,18 @@ bool Tfrm_Main::maintenanceAllowsStart()
     return false;
 }
 
-// On a server neither the folder's lock nor its presence files exist. The maintenance program's
-// exclusive use of a server catalogue belongs to the engine's server side; this is the one place
-// the catalogue is to ask it, and until it can, a start on a server is not held back.
+// On a server this copy's presence is a shared lock of its session, which the maintenance program
+// holds exclusively while it works.
 bool Tfrm_Main::maintenanceAllowsStartOnServer()
 {
-    return true;
+    if (m_serverUse.isHeld())
+        return true;
+    ShowError(QStringLiteral("A karbantartó program dolgozik a kiszolgáló %1 katalógusán.\nVárja meg, amíg "
+                             "végez, majd indítsa újra a programot.")
+                  .arg(Database1.Server.label()),
+              this);
+    Database1.Close();
+    return false;
 }
 
 void Tfrm_Main::openTables()
@@ -371,6 +380,7 @@ void Tfrm_Main::FormClose()
     m_closed = true;
     if (Tbl)
         Tbl->close();
+    m_serverUse.release();
     Database1.Close();
     StoreFormBounds(this);
     WriteSettings();

@@ -4,6 +4,7 @@
 #include "catalog/ui/viewcontext.h"
 #include "engine/folderuse.h"
 #include "engine/server.h"
+#include "engine/serveruse.h"
 #include "engine/table.h"
 
 #include <QHash>
@@ -171,4 +172,5 @@ private:
     QMenu* PopupMenu3 = nullptr;
     QMenu* PopupMenu4 = nullptr;
     Engine::FolderUse m_folderUse;
+    Engine::ServerUse m_serverUse;
 };

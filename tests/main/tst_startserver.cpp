@@ -3,6 +3,7 @@
 #include "common/folders.h"
 #include "common/serverpassword.h"
 #include "engine/database.h"
+#include "engine/serveruse.h"
 #include "engine/table.h"
 #include "schema/schema.h"
 #include "tests/settings/passwordanswers.h"
@@ -246,6 +247,40 @@ private slots:
         }
         QCOMPARE(passwords.reasons.size(), 0);
         QCOMPARE(boxes.texts(), QStringList());
+    }
+    // While the maintenance program holds the server catalogue, a copy does not start on it; once it
+    // has let go, the copy starts and the maintenance program can no longer take the catalogue alone.
+    void maintenanceOnTheServerHoldsTheStartBack()
+    {
+        if (!m_test)
+            QSKIP("no test server (LEROVANI_TEST_PG)");
+        const ServerSettings server = chooseFreshDatabase(QStringLiteral("maint"));
+        QVERIFY(server.isSet());
+        QVERIFY(Schema::ensureServerDatabase(server));
+        RememberServerPassword(server, m_test->password);
+        Schema::openServerCatalogue(QStringLiteral("upd"), server);
+        Engine::ServerUse maintenance;
+        QVERIFY(maintenance.acquire(QStringLiteral("upd"), Engine::ServerUse::Role::Maintenance));
+        MessageRecorder boxes;
+        {
+            Tfrm_Main w;
+            QVERIFY(!w.created());
+            QVERIFY(!Database::isOpen(CatalogConnection()));
+        }
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().startsWith(
+                     QStringLiteral("A karbantartó program dolgozik a kiszolgáló %1 katalógusán.")
+                         .arg(server.label())),
+                 qPrintable(boxes.texts().first()));
+        maintenance.release();
+        {
+            Tfrm_Main w;
+            QVERIFY2(w.created(), qPrintable(boxes.texts().join('\n')));
+            QVERIFY(!maintenance.acquire(QStringLiteral("upd"), Engine::ServerUse::Role::Maintenance));
+            QVERIFY(!Engine::ServerUse::otherUsers(QStringLiteral("upd")).isEmpty());
+            w.close();
+        }
+        Database::close(QStringLiteral("upd"));
     }
 };
 
