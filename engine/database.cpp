@@ -716,6 +716,7 @@ void Database::addIndex(const QString& name, const QString& table, const QString
     const QString ixName =
         options.primary ? t + QLatin1String(kPrimarySuffix) : sqliteIndexName(t, indexName);
     const QList<FieldInfo> tableFields = Database::fields(name, t);
+    const bool server = isServer(name);
     QStringList cols;
     for (const QString& f : fields) {
         const auto it = std::find_if(tableFields.begin(), tableFields.end(), [&](const FieldInfo& fi) {
@@ -725,8 +726,14 @@ void Database::addIndex(const QString& name, const QString& table, const QString
             throw DbError(QStringLiteral("A(z) %1 mező nem található a(z) %2 táblában.").arg(f, t));
         const bool text = isTextType(it->type);
         cols.append(quoted(it->name) +
-                    (text && options.caseInsensitive ? QStringLiteral(" COLLATE HU") : QString()));
+                    (text && options.caseInsensitive ? QStringLiteral(" COLLATE HU") : QString()) +
+                    (server ? QStringLiteral(" NULLS FIRST") : QString()));
     }
+    // The cursor orders by an index's fields, empty values first as SQLite puts them, then by the row
+    // key: with the key as the index's last column the server reads the rows in that order from the
+    // index instead of sorting them by the Hungarian collation.
+    if (server && !options.primary)
+        cols.append(QStringLiteral("rowid"));
     if (options.primary) {
         if (declaredKey(name, t)
                 .join(QLatin1Char(','))

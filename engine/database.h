@@ -87,6 +87,9 @@ public:
     // Gives a server database what the catalogue's columns are declared with (the Hungarian
     // collation, the boolean domain), where it lacks them. Only for a database the caller makes.
     static void prepareServerDatabase(const QString& name);
+    // After rows were given their numbers by hand, the server's own numbering of table goes on above
+    // the largest; SQLite's does so by itself. Nothing on SQLite.
+    static void moveNumberingPastKeys(const QString& name, const QString& table);
     static Backend backend(const QString& name);
     static bool isServer(const QString& name) { return backend(name) == Backend::Postgres; }
     static ServerSettings server(const QString& name);

@@ -322,6 +322,10 @@ qsizetype operandEnd(const QList<Token>& t, qsizetype i)
         return i;
     if (t[i].text == QLatin1String(":") && i + 1 < t.size() && t[i + 1].kind == Tok::Word)
         return i + 2;
+    // E'...', the server's literal with backslash escapes
+    if (isWord(t[i], "E") && i + 1 < t.size() && t[i + 1].kind == Tok::Quoted &&
+        t[i + 1].text.startsWith(u'\''))
+        return i + 2;
     qsizetype k = i + 1;
     if (t[i].kind == Tok::Word) {
         const qsizetype open = skipSpace(t, k);
@@ -344,9 +348,23 @@ qsizetype operandEnd(const QList<Token>& t, qsizetype i)
     return k;
 }
 
+// The pattern of a LIKE starting at i: operands joined by "||".
+qsizetype patternEnd(const QList<Token>& t, qsizetype i)
+{
+    qsizetype end = operandEnd(t, skipSpace(t, i));
+    for (;;) {
+        const qsizetype bar = skipSpace(t, end);
+        if (bar + 1 >= t.size() || t[bar].text != QLatin1String("|") || t[bar + 1].text != QLatin1String("|"))
+            return end;
+        end = operandEnd(t, skipSpace(t, bar + 2));
+    }
+}
+
 // What SQLite takes and PostgreSQL words differently. Text columns there carry the Hungarian
 // collation, which compares case-insensitively and so cannot match patterns: LIKE (which SQLite
-// runs case-insensitively) becomes ILIKE under the database's plain collation.
+// runs case-insensitively) becomes ILIKE under the Hungarian letters' own collation, which folds
+// accented capitals whatever the database's locale; and as in SQLite, a backslash in the pattern
+// is a plain character unless the statement names an escape.
 QList<Token> toPostgres(const QList<Token>& in)
 {
     QList<Token> t;
@@ -366,11 +384,13 @@ QList<Token> toPostgres(const QList<Token>& in)
         }
         if (isWord(tok, "LIKE")) {
             t.append({Tok::Word, QStringLiteral("ILIKE")});
-            const qsizetype from = skipSpace(in, i + 1);
-            const qsizetype to = operandEnd(in, from);
+            const qsizetype to = patternEnd(in, i + 1);
             for (qsizetype k = i + 1; k < to; ++k)
                 t.append(in[k]);
-            t.append({Tok::Word, QStringLiteral(" COLLATE \"default\"")});
+            t.append({Tok::Word, QStringLiteral(" COLLATE hu_minta")});
+            const qsizetype next = skipSpace(in, to);
+            if (next >= in.size() || !isWord(in[next], "ESCAPE"))
+                t.append({Tok::Word, QStringLiteral(" ESCAPE ''")});
             i = to - 1;
             continue;
         }

@@ -119,7 +119,7 @@ QStringList tablesOf(const QSqlDatabase& db)
 }
 
 // What the catalogue's columns are declared with on a server: the Hungarian order (ICU, letter case
-// ignored) and booleans kept as 0/1.
+// ignored), the Hungarian letters for matching patterns, and booleans kept as 0/1.
 void prepareDatabase(const QSqlDatabase& db)
 {
     QSqlQuery has = run(db, QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'hu' AND "
@@ -128,6 +128,12 @@ void prepareDatabase(const QSqlDatabase& db)
     if (!has.next() || has.value(0).toInt() == 0)
         run(db, QStringLiteral("CREATE COLLATION hu (provider = icu, locale = 'hu-u-ks-level2', "
                                "deterministic = false)"));
+    QSqlQuery pattern =
+        run(db, QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'hu_minta' AND "
+                               "collnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
+                               "current_schema())"));
+    if (!pattern.next() || pattern.value(0).toInt() == 0)
+        run(db, QStringLiteral("CREATE COLLATION hu_minta (provider = icu, locale = 'hu')"));
     QSqlQuery domain = run(db, QStringLiteral("SELECT count(*) FROM pg_type WHERE typname = 'logikai' AND "
                                               "typnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
                                               "current_schema())"));
@@ -251,6 +257,8 @@ QList<IndexInfo> indexes(const QString& name, const QString& table)
         IndexInfo info;
         info.unique = r.unique;
         info.fields = r.fields;
+        if (info.fields.size() > 1 && info.fields.last() == QLatin1String("rowid"))
+            info.fields.removeLast();
         if (r.primary || r.name.compare(t + QLatin1String("__primary"), Qt::CaseInsensitive) == 0)
             info.name.clear();
         else if (r.name.startsWith(prefix, Qt::CaseInsensitive))
@@ -408,6 +416,20 @@ QString Database::probeServer(const ServerSettings& server, bool* hasCatalogue)
         close(conn);
         return e.message();
     }
+}
+
+void Database::moveNumberingPastKeys(const QString& name, const QString& table)
+{
+    if (!isServer(name))
+        return;
+    for (const FieldInfo& f : fields(name, table))
+        if (f.type == FieldType::AutoInc)
+            exec(name,
+                 QStringLiteral(
+                     "SELECT setval(pg_get_serial_sequence(:t, :f), COALESCE((SELECT MAX(%1) FROM %2), 0) "
+                     "+ 1, false)")
+                     .arg(Dialect::quoted(f.name), Dialect::quoted(Dialect::tableName(table))),
+                 {{QStringLiteral(":t"), Dialect::tableName(table)}, {QStringLiteral(":f"), f.name}});
 }
 
 void Database::prepareServerDatabase(const QString& name)

@@ -99,8 +99,13 @@ QString Table::whereClause() const
 QString Table::orderClause() const
 {
     QStringList parts;
+    // SQLite puts empty values first; the server's indexes are made so too, but not its keys, which
+    // are never empty.
+    const bool server = Database::isServer(m_connection);
     for (const QString& f : m_orderFields)
-        parts.append(quoted(f));
+        parts.append(quoted(f) + (server && !m_keyFields.contains(f, Qt::CaseInsensitive)
+                                      ? QStringLiteral(" NULLS FIRST")
+                                      : QString()));
     parts.append(QStringLiteral("rowid"));
     return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
@@ -148,6 +153,7 @@ void Table::open()
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldPos.insert(m_fields[i].name.toLower(), i);
     const QStringList key = Database::primaryKey(m_connection, m_table);
+    m_keyFields = key;
     m_serverKey.clear();
     if (Database::isServer(m_connection) && key.size() == 1) {
         const int k = fieldIndex(key.first());
@@ -626,7 +632,7 @@ void Table::post()
         QStringList cols;
         QVariantList values;
         const bool server = Database::isServer(m_connection);
-        QString numberedByServer;
+        bool numberedByHand = false;
         for (int i = 0; i < m_storedCount; ++i) {
             const bool serverKey = server && m_state == State::Insert &&
                                    m_fields[i].name.compare(m_serverKey, Qt::CaseInsensitive) == 0;
@@ -639,7 +645,7 @@ void Table::post()
             if (server && m_state == State::Insert && m_fields[i].type == FieldType::AutoInc) {
                 if (value.isNull())
                     continue;
-                numberedByServer = m_fields[i].name;
+                numberedByHand = true;
             }
             // SQLite numbers a row whose integer key is left empty one above the largest; the write
             // turn taken by begin() keeps another copy from taking the same number meanwhile.
@@ -685,12 +691,8 @@ void Table::post()
                     QStringLiteral("A sort időközben egy másik program törölte; a változás nem menthető."));
         }
         // A number given by hand leaves the server's own counter behind it; it is moved past it.
-        if (!numberedByServer.isEmpty())
-            Database::exec(
-                m_connection,
-                QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :f), (SELECT MAX(%1) FROM %2))")
-                    .arg(quoted(numberedByServer), quoted(m_table)),
-                {{QStringLiteral(":t"), m_table}, {QStringLiteral(":f"), numberedByServer}});
+        if (numberedByHand)
+            Database::moveNumberingPastKeys(m_connection, m_table);
         Database::commit(m_connection);
     } catch (...) {
         Database::rollback(m_connection);

@@ -154,6 +154,7 @@ private:
     QList<FieldInfo> m_fields; // stored fields, then calculated ones
     QHash<QString, int> m_fieldPos;
     int m_storedCount = 0;
+    QStringList m_keyFields;
     QString m_serverKey; // a single integer key the program numbers on a server, as SQLite does
     QString m_filter;
     bool m_filtered = false;

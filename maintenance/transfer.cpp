@@ -209,7 +209,7 @@ TransferResult TransferToServer(const QString& folder, const Engine::ServerSetti
                     QStringLiteral("Áttöltés: %1 (%2 sor)").arg(t.name).arg(result.counts[i].source));
                 copyRows(kSource, target, t, progress);
                 Schema::createIndexes(target, t);
-                MoveServerNumbering(target, t.name);
+                Database::moveNumberingPastKeys(target, t.name);
             }
             progress.advance();
             progress.show(QStringLiteral("Sorok számának ellenőrzése"));

@@ -119,7 +119,7 @@ UpgradeResult createMissingTables(const QString& connection, const Progress& pro
                             connection,
                             QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (:t, :n)"),
                             {{QStringLiteral(":t"), k.tipus}, {QStringLiteral(":n"), k.storedName}});
-                MoveServerNumbering(connection, name);
+                Database::moveNumberingPastKeys(connection, name);
                 if (name == QLatin1String("beallit"))
                     Database::exec(
                         connection,
@@ -246,7 +246,7 @@ UpgradeResult UpgradeDatabase(const QString& connection, const Progress& progres
         silently(connection,
                  lines({"INSERT INTO beallit (leltszam,leltszammaszk)", "VALUES (0,'0000000');"}));
         try {
-            MoveServerNumbering(connection, QStringLiteral("tipus"));
+            Database::moveNumberingPastKeys(connection, QStringLiteral("tipus"));
             Database::exec(connection, QStringLiteral("INSERT INTO tipus (tipus_nev) VALUES ('Kotta');"));
         } catch (const DbError& e) {
             return stopped(e.message());
@@ -320,19 +320,6 @@ UpgradeResult UpgradeDatabase(const QString& connection, const Progress& progres
     if (!tables.contains(QLatin1String("KOLCSON")))
         addLoanHistory(connection);
     return createMissingTables(connection, progress);
-}
-
-void MoveServerNumbering(const QString& connection, const QString& table)
-{
-    if (!Database::isServer(connection) || !Database::hasTable(connection, table))
-        return;
-    for (const FieldInfo& f : Database::fields(connection, table))
-        if (f.type == FieldType::AutoInc)
-            Database::exec(connection,
-                           QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :f), "
-                                          "COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
-                               .arg(Engine::Dialect::quoted(f.name), Engine::Dialect::quoted(table)),
-                           {{QStringLiteral(":t"), table}, {QStringLiteral(":f"), f.name}});
 }
 
 QString UpgradeStoppedText()

@@ -39,8 +39,4 @@ QString CatalogueRunningText(const QStringList& users);
 // How an upgrade that did not finish ended.
 QString UpgradeStoppedText();
 
-// On a server, the numbering fields of table go on past its largest key (rows given their key by
-// hand leave the server's own counter behind); nothing on a local database.
-void MoveServerNumbering(const QString& connection, const QString& table);
-
 } // namespace Maintenance

@@ -300,6 +300,7 @@ void build(const QString& conn)
     Engine::Database::exec(conn,
                            QStringLiteral("INSERT INTO beallit (leltszam, leltszammaszk) VALUES (0, :m)"),
                            {{QStringLiteral(":m"), QStringLiteral("0000000")}});
+    Engine::Database::moveNumberingPastKeys(conn, QStringLiteral("tipus"));
 }
 
 QString alreadyThere(const QString& folder)

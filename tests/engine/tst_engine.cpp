@@ -130,8 +130,13 @@ private slots:
                "alcim LIKE upper(:q)"
             << "SELECT * FROM konyv WHERE cim LIKE :p AND szerzo NOT LIKE '%' || ? || '%' ESCAPE '\\' OR "
                "alcim LIKE upper(:q)"
-            << "SELECT * FROM konyv WHERE cim ILIKE :p COLLATE \"default\" AND szerzo NOT ILIKE '%' COLLATE "
-               "\"default\" || ? || '%' ESCAPE '\\' OR alcim ILIKE upper(:q) COLLATE \"default\"";
+            << "SELECT * FROM konyv WHERE cim ILIKE :p COLLATE hu_minta ESCAPE '' AND szerzo NOT ILIKE '%' "
+               "|| ? || "
+               "'%' COLLATE hu_minta ESCAPE '\\' OR alcim ILIKE upper(:q) COLLATE hu_minta ESCAPE ''";
+        QTest::newRow("like a server literal")
+            << "SELECT 1 WHERE x LIKE E'a\\\\b'"
+            << "SELECT 1 WHERE x LIKE E'a\\\\b'"
+            << "SELECT 1 WHERE x ILIKE E'a\\\\b' COLLATE hu_minta ESCAPE ''";
         QTest::newRow("byte order and ifnull") << "SELECT IFNULL(a, 0) FROM t WHERE a = ? COLLATE BINARY"
                                                << "SELECT IFNULL(a, 0) FROM t WHERE a = ? COLLATE BINARY"
                                                << "SELECT COALESCE(a, 0) FROM t WHERE a = ? COLLATE \"C\"";

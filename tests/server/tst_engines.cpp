@@ -230,6 +230,8 @@ void TestEngines::dialect()
                     {QStringLiteral("a"), QVariant()}});
     Database::exec(C(), QStringLiteral("ALTER TABLE proba.DB ADD COLUMN darab INT"));
     Database::exec(C(), QStringLiteral("UPDATE proba SET darab = 7 WHERE nev = 'ALMA'"));
+    Database::exec(C(), QStringLiteral("UPDATE proba SET megj = :m WHERE nev = 'körte'"),
+                   {{QStringLiteral("m"), QStringLiteral("a\\b\\c")}});
 
     struct Case
     {
@@ -257,6 +259,9 @@ void TestEngines::dialect()
         {"SELECT megj FROM proba WHERE az = 1", {}, QStringLiteral("első sor")},
         {"SELECT nev FROM proba ORDER BY az DESC LIMIT 1 OFFSET 1", {}, QStringLiteral("Alma")},
         {"SELECT COUNT(*) FROM proba WHERE nev = :n COLLATE BINARY", {{"n", QStringLiteral("alma")}}, "0"},
+        // A backslash in a pattern is a plain character, as SQLite reads it.
+        {"SELECT COUNT(*) FROM proba WHERE megj LIKE :p", {{"p", QStringLiteral("%\\%")}}, "1"},
+        {"SELECT COUNT(*) FROM proba WHERE megj LIKE '%' || :p || '%'", {{"p", QStringLiteral("b\\c")}}, "1"},
     };
     for (const Case& c : cases)
         QVERIFY2(scalar(QString::fromUtf8(c.sql), c.params).toString() == c.expected,
