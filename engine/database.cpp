@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -27,10 +28,26 @@ namespace Engine {
 
 namespace {
 
+// The folder of each connection; connections are opened on the threads that use them, so guarded.
+QMutex& foldersLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 QHash<QString, QString>& folders()
 {
     static QHash<QString, QString> map;
     return map;
+}
+
+void setFolder(const QString& name, const QString& folder)
+{
+    const QMutexLocker locker(&foldersLock());
+    if (folder.isNull())
+        folders().remove(name);
+    else
+        folders().insert(name, folder);
 }
 
 sqlite3* rawHandle(const QSqlDatabase& db)
@@ -407,7 +424,7 @@ void Database::open(const QString& name, const QString& folder, const OpenOption
     const QString why = connectTo(name, path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!why.isEmpty())
         throw DbError(why);
-    folders().insert(name, folder);
+    setFolder(name, folder);
     for (const char* pragma :
          {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
         QSqlQuery q(QSqlDatabase::database(name, false));
@@ -475,7 +492,7 @@ bool Database::create(const QString& folder, const std::function<void(const QStr
         QFile::remove(temp);
         throw DbError(why);
     }
-    folders().insert(conn, folder);
+    setFolder(conn, folder);
     try {
         for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"})
             exec(conn, QString::fromLatin1(pragma));
@@ -517,8 +534,8 @@ bool Database::isReadOnly(const QString& name)
 
 void Database::close(const QString& name)
 {
-    folders().remove(name);
-    ServerDb::connections().remove(name);
+    setFolder(name, QString());
+    ServerDb::forget(name);
     closeConnection(name);
 }
 
@@ -538,6 +555,7 @@ QSqlDatabase Database::handle(const QString& name)
 
 QString Database::folder(const QString& name)
 {
+    const QMutexLocker locker(&foldersLock());
     return folders().value(name);
 }
 

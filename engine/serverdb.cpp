@@ -3,6 +3,7 @@
 #include "engine/dialect.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
@@ -145,10 +146,44 @@ void prepareDatabase(const QSqlDatabase& db)
 
 namespace ServerDb {
 
+namespace {
+
+QMutex& registryLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 QHash<QString, ServerSettings>& connections()
 {
     static QHash<QString, ServerSettings> map;
     return map;
+}
+
+} // namespace
+
+void remember(const QString& name, const ServerSettings& server)
+{
+    const QMutexLocker locker(&registryLock());
+    connections().insert(name, server);
+}
+
+void forget(const QString& name)
+{
+    const QMutexLocker locker(&registryLock());
+    connections().remove(name);
+}
+
+bool isServerConnection(const QString& name)
+{
+    const QMutexLocker locker(&registryLock());
+    return connections().contains(name);
+}
+
+ServerSettings serverOf(const QString& name)
+{
+    const QMutexLocker locker(&registryLock());
+    return connections().value(name);
 }
 
 QStringList tableNames(const QString& name)
@@ -307,6 +342,18 @@ QSet<QString>& broken()
     static QSet<QString> set;
     return set;
 }
+
+bool takeBroken(const QString& name)
+{
+    const QMutexLocker locker(&registryLock());
+    return broken().remove(name);
+}
+
+void markBroken(const QString& name)
+{
+    const QMutexLocker locker(&registryLock());
+    broken().insert(name);
+}
 } // namespace
 
 void noteFailure(const QString& name, const QSqlError& e)
@@ -314,13 +361,13 @@ void noteFailure(const QString& name, const QSqlError& e)
     const QString code = e.nativeErrorCode();
     if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")) ||
         (code.isEmpty() && e.type() != QSqlError::NoError))
-        broken().insert(name);
+        markBroken(name);
 }
 
 void reconnectIfBroken(const QString& name)
 {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!broken().remove(name) && db.isOpen())
+    if (!takeBroken(name) && db.isOpen())
         return;
     if (db.isOpen()) {
         QSqlQuery alive(db);
@@ -329,8 +376,8 @@ void reconnectIfBroken(const QString& name)
     }
     db.close();
     if (!db.open()) {
-        broken().insert(name);
-        throw DbError(connectText(db.lastError(), connections().value(name)));
+        markBroken(name);
+        throw DbError(connectText(db.lastError(), serverOf(name)));
     }
     QSqlQuery q(db);
     for (const char* setup : {"SET client_min_messages = warning", "SET datestyle = ISO"})
@@ -343,7 +390,7 @@ void Database::openServer(const QString& name, const ServerSettings& server, con
 {
     close(name);
     connect(name, server);
-    ServerDb::connections().insert(name, server);
+    ServerDb::remember(name, server);
     try {
         if (!options.requiredTable.isEmpty() && !hasTable(name, options.requiredTable))
             throw DbError(
@@ -439,12 +486,12 @@ void Database::prepareServerDatabase(const QString& name)
 
 Backend Database::backend(const QString& name)
 {
-    return ServerDb::connections().contains(name) ? Backend::Postgres : Backend::Sqlite;
+    return ServerDb::isServerConnection(name) ? Backend::Postgres : Backend::Sqlite;
 }
 
 ServerSettings Database::server(const QString& name)
 {
-    return ServerDb::connections().value(name);
+    return ServerDb::serverOf(name);
 }
 
 QString Database::translate(const QString& name, const QString& sql)

@@ -7,7 +7,12 @@
 // What the database connections do differently on a PostgreSQL server.
 namespace Engine::ServerDb {
 
-QHash<QString, ServerSettings>& connections();
+// The server connections by name. Connections are opened on the threads that use them (a backup
+// works on a thread of its own), so these are guarded.
+void remember(const QString& name, const ServerSettings& server);
+void forget(const QString& name);
+bool isServerConnection(const QString& name);
+ServerSettings serverOf(const QString& name);
 
 QStringList tableNames(const QString& name);
 QList<FieldInfo> fields(const QString& name, const QString& table);
