@@ -230,6 +230,14 @@ TransferResult TransferToServer(const QString& folder, const Engine::ServerSetti
     } catch (const DbError& e) {
         return ended(result, TransferResult::Outcome::Failed, e.message());
     }
+    // The server's statistics and visibility map, which its own cleaning would make in a while: without
+    // them the first views would sort instead of reading their indexes. The rows are in either way.
+    try {
+        Database::openServer(kTarget, server);
+        Database::exec(kTarget, QStringLiteral("VACUUM ANALYZE"));
+    } catch (const DbError&) {
+    }
+    Database::close(kTarget);
     result.outcome = TransferResult::Outcome::Done;
     return result;
 }

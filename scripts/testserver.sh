@@ -148,11 +148,11 @@ cmd_start() {
   fi
   as_owner tee -a "$data/postgresql.conf" >/dev/null <<EOF
 
-# throw-away test cluster
+# throw-away test cluster (synchronous_commit stays on: with it off, a VACUUM right after a commit
+# cannot mark the pages all-visible, and the benchmarks would measure a server no user has)
 listen_addresses = '127.0.0.1'
 unix_socket_directories = '$sockdir'
 fsync = off
-synchronous_commit = off
 full_page_writes = off
 shared_buffers = 32MB
 max_connections = 200

@@ -1,15 +1,12 @@
 // Times the catalogue's work on a PostgreSQL server against the same catalogue in a local folder, in
 // one run: opening the catalogue up to the first painted view, tab switch, sort change and one search
 // keystroke (each with its repaint, as the main window's views do them over the one shared cursor),
-// and the detailed search window. The catalogue is generated into a folder and copied row by row into
-// a new database of the server, which is dropped at the end.
+// and the detailed search window. The catalogue is generated into a folder and copied into a new
+// database of the server by the maintenance program's transfer; the database is dropped at the end.
 //   bench_server [items=100000] [--server "host=... port=... user=... password=..."] [--keep]
-//   [--rowid-indexes]
-// --rowid-indexes gives the server's indexes the hidden row key as their last column (see servercopy.h).
 // --keep leaves the server database there (its name is printed) for a look at the server's plans.
 // Without --server, LEROVANI_TEST_PG names the server (scripts/testserver.sh start prints it).
 #include "bench/generator/generator.h"
-#include "bench/server/servercopy.h"
 #include "bench/support/benchtiming.h"
 #include "catalog/core/kinds.h"
 #include "catalog/search/keres.h"
@@ -21,6 +18,7 @@
 #include "engine/database.h"
 #include "engine/dberror.h"
 #include "engine/table.h"
+#include "maintenance/transfer.h"
 #include "schema/schema.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/testserver.h"
@@ -198,12 +196,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     int items = 100000;
     bool keep = false;
-    bool rowIdIndexes = false;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--keep") == 0)
             keep = true;
-        else if (qstrcmp(argv[i], "--rowid-indexes") == 0)
-            rowIdIndexes = true;
         else if (qstrcmp(argv[i], "--server") == 0 && i + 1 < argc)
             qputenv("LEROVANI_TEST_PG", argv[++i]);
         else
@@ -231,14 +226,15 @@ int main(int argc, char* argv[])
         const Engine::ServerSettings server = FreshServerDatabase(QStringLiteral("bench"));
         if (!server.isSet())
             return 1;
-        Schema::ensureServerDatabase(server);
-        Schema::openCatalogue(QStringLiteral("from"), folder);
-        Schema::openServerCatalogue(QStringLiteral("to"), server);
-        const qint64 rows = CopyCatalogueRows(QStringLiteral("from"), QStringLiteral("to"));
-        if (rowIdIndexes)
-            AddRowIdToIndexes(QStringLiteral("to"));
-        Engine::Database::close(QStringLiteral("from"));
-        Engine::Database::close(QStringLiteral("to"));
+        const Maintenance::TransferResult copied = Maintenance::TransferToServer(folder, server, {}, {});
+        if (copied.outcome != Maintenance::TransferResult::Outcome::Done) {
+            std::fprintf(stderr, "%s\n", qPrintable(Maintenance::TransferEndingText(copied)));
+            DropServerDatabases();
+            return 1;
+        }
+        qint64 rows = 0;
+        for (const Maintenance::TableCount& c : copied.counts)
+            rows += c.target;
         std::printf("copied %lld rows to the server %s in %.1f s\n", rows, qPrintable(server.label()),
                     t.nsecsElapsed() / 1e9);
 
