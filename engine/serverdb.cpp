@@ -392,7 +392,16 @@ void Database::openServer(const QString& name, const ServerSettings& server, con
     connect(name, server);
     ServerDb::remember(name, server);
     try {
-        if (!options.requiredTable.isEmpty() && !hasTable(name, options.requiredTable))
+        const bool catalogue = !options.requiredTable.isEmpty() && hasTable(name, options.requiredTable);
+        if (catalogue) {
+            // A catalogue made by an earlier version may lack a collation added since; where the user
+            // may not add it, only the statements that need it fail, each with its message.
+            try {
+                prepareDatabase(handle(name));
+            } catch (const DbError&) {
+            }
+        }
+        if (!options.requiredTable.isEmpty() && !catalogue)
             throw DbError(
                 tablesOf(handle(name)).isEmpty()
                     ? QStringLiteral("A kiszolgáló %1 adatbázisában még nincs katalógus.").arg(server.label())

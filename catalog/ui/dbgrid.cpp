@@ -1,5 +1,7 @@
 #include "catalog/ui/dbgrid.h"
 
+#include "catalog/ui/tablemodel.h"
+#include "engine/dberror.h"
 #include "engine/table.h"
 
 #include <QHeaderView>
@@ -96,7 +98,12 @@ void DBGrid::followTable()
 {
     if (!m_table || !m_model || m_model->sleeping() || m_syncing || !m_table->isActive())
         return;
-    const int row = m_table->currentIndex();
+    int row = -1;
+    try {
+        row = m_table->currentIndex();
+    } catch (const Engine::DbError& e) {
+        ReportReadFailure(e.message());
+    }
     m_syncing = true;
     if (row < 0) {
         selectionModel()->clear();
@@ -117,10 +124,13 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     verticalHeader()->viewport()->update();
     if (m_syncing || !m_table || !current.isValid() || !m_table->isActive() || m_table->isEditing())
         return;
-    if (current.row() == m_table->currentIndex())
-        return;
     m_syncing = true;
-    m_table->moveTo(current.row());
+    try {
+        if (current.row() != m_table->currentIndex())
+            m_table->moveTo(current.row());
+    } catch (const Engine::DbError& e) {
+        ReportReadFailure(e.message());
+    }
     m_syncing = false;
 }
 

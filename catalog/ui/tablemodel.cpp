@@ -1,9 +1,13 @@
 #include "catalog/ui/tablemodel.h"
 
 #include "catalog/core/displaytext.h"
+#include "common/messages.h"
+#include "engine/dberror.h"
 #include "engine/table.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QTimer>
 
 TableModel::TableModel(Engine::Table* table, const QList<Core::Column>& columns, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_columns(columns), m_colors(columns.size())
@@ -70,7 +74,12 @@ int TableModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_table || m_sleeping)
         return 0;
-    return m_table->recordCount();
+    try {
+        return m_table->recordCount();
+    } catch (const Engine::DbError& e) {
+        ReportReadFailure(e.message());
+        return 0;
+    }
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const
@@ -78,16 +87,36 @@ int TableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+void ReportReadFailure(const QString& message)
+{
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, qApp, [message] {
+        ShowError(message);
+        pending = false;
+    });
+}
+
 QVariant TableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !m_table || m_sleeping || index.column() >= m_columns.size())
         return QVariant();
     const int fi = m_fieldIndex.value(index.column(), -1);
+    auto value = [&]() -> QVariant {
+        try {
+            return m_table->valueAt(index.row(), fi);
+        } catch (const Engine::DbError& e) {
+            ReportReadFailure(e.message());
+            return QVariant();
+        }
+    };
     switch (role) {
     case Qt::DisplayRole:
-        return Core::DisplayText(m_table->valueAt(index.row(), fi), m_columns[index.column()].format);
+        return Core::DisplayText(value(), m_columns[index.column()].format);
     case FieldValueRole:
-        return m_table->valueAt(index.row(), fi);
+        return value();
     case Qt::BackgroundRole: {
         const QColor c = m_colors.value(index.column());
         return c.isValid() ? QVariant(c) : QVariant();

@@ -8,6 +8,10 @@
 #include <QPointer>
 
 // Read-only grid model over a Table; rows are fetched only when a view paints them.
+// A read that failed while the grid was painting or following the cursor (typically a server that
+// went away): no window may open there, so the message waits for the event loop, one at a time.
+void ReportReadFailure(const QString& message);
+
 class TableModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "engine/database.h"
 #include "engine/table.h"
 #include "schema/schema.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QAbstractItemModelTester>
 #include <QDate>
@@ -153,6 +154,29 @@ private slots:
         t.setFilter(QStringLiteral("az <= 10"));
         t.setFiltered(true);
         QCOMPARE(m.rowCount(), 10);
+    }
+
+    // A read that fails while the grid paints (the server went away) shows empty cells and one message
+    // once the event loop runs, instead of an exception through the painting.
+    void failedReadInAGridIsToldOnce()
+    {
+        openNewCatalogue();
+        Engine::Database::exec(C, QStringLiteral("CREATE TABLE k (az INT, nev CHAR(20), PRIMARY KEY (az))"));
+        for (int i = 1; i <= 2000; ++i)
+            Engine::Database::exec(C, QStringLiteral("INSERT INTO k VALUES (:a, 'x')"), {{":a", i}});
+        Engine::Table t(C);
+        t.setTableName(QStringLiteral("k"));
+        t.open();
+        TableModel m(&t, {{QStringLiteral("nev"), QStringLiteral("név"), 1.0, {}}});
+        QCOMPARE(m.rowCount(), 2000);
+        QCOMPARE(m.data(m.index(0, 0)).toString(), QStringLiteral("x"));
+        Engine::Database::close(C);
+        MessageRecorder boxes;
+        QCOMPARE(m.data(m.index(1990, 0)).toString(), QString()); // rows not read yet
+        QVERIFY(!m.data(m.index(1991, 0), TableModel::FieldValueRole).isValid());
+        QVERIFY(boxes.records.isEmpty());
+        QTRY_COMPARE(boxes.records.size(), 1);
+        QVERIFY(boxes.texts().first().contains(QStringLiteral("nincs megnyitva")));
     }
 
     // Masks and identifiers with quotes and backslashes reach the database as values, never as SQL.
