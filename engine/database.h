@@ -90,6 +90,10 @@ public:
     // After rows were given their numbers by hand, the server's own numbering of table goes on above
     // the largest; SQLite's does so by itself. Nothing on SQLite.
     static void moveNumberingPastKeys(const QString& name, const QString& table);
+    // A statement answering true that a server connection opened again after a drop must run first,
+    // such as taking this copy's presence lock again; empty forgets it. When it answers false, the
+    // connection is not used and the user reads why.
+    static void renewOnReconnect(const QString& name, const QString& sql, const QString& refusedText);
     static Backend backend(const QString& name);
     static bool isServer(const QString& name) { return backend(name) == Backend::Postgres; }
     static ServerSettings server(const QString& name);

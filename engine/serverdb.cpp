@@ -160,6 +160,18 @@ QHash<QString, ServerSettings>& connections()
     return map;
 }
 
+struct Renewal
+{
+    QString sql;
+    QString refusedText;
+};
+
+QHash<QString, Renewal>& renewals()
+{
+    static QHash<QString, Renewal> map;
+    return map;
+}
+
 } // namespace
 
 void remember(const QString& name, const ServerSettings& server)
@@ -172,6 +184,16 @@ void forget(const QString& name)
 {
     const QMutexLocker locker(&registryLock());
     connections().remove(name);
+    renewals().remove(name);
+}
+
+void setRenewal(const QString& name, const QString& sql, const QString& refusedText)
+{
+    const QMutexLocker locker(&registryLock());
+    if (sql.isEmpty())
+        renewals().remove(name);
+    else
+        renewals().insert(name, {sql, refusedText});
 }
 
 bool isServerConnection(const QString& name)
@@ -382,6 +404,17 @@ void reconnectIfBroken(const QString& name)
     QSqlQuery q(db);
     for (const char* setup : {"SET client_min_messages = warning", "SET datestyle = ISO"})
         q.exec(QString::fromLatin1(setup));
+    Renewal renewal;
+    {
+        const QMutexLocker locker(&registryLock());
+        renewal = renewals().value(name);
+    }
+    if (!renewal.sql.isEmpty() && (!q.exec(renewal.sql) || !q.next() || !q.value(0).toBool())) {
+        q = QSqlQuery();
+        db.close();
+        markBroken(name);
+        throw DbError(renewal.refusedText);
+    }
 }
 
 } // namespace ServerDb
@@ -486,6 +519,11 @@ void Database::moveNumberingPastKeys(const QString& name, const QString& table)
                      "+ 1, false)")
                      .arg(Dialect::quoted(f.name), Dialect::quoted(Dialect::tableName(table))),
                  {{QStringLiteral(":t"), Dialect::tableName(table)}, {QStringLiteral(":f"), f.name}});
+}
+
+void Database::renewOnReconnect(const QString& name, const QString& sql, const QString& refusedText)
+{
+    ServerDb::setRenewal(name, sql, refusedText);
 }
 
 void Database::prepareServerDatabase(const QString& name)

@@ -12,6 +12,7 @@ namespace Engine::ServerDb {
 void remember(const QString& name, const ServerSettings& server);
 void forget(const QString& name);
 bool isServerConnection(const QString& name);
+void setRenewal(const QString& name, const QString& sql, const QString& refusedText);
 ServerSettings serverOf(const QString& name);
 
 QStringList tableNames(const QString& name);

@@ -50,6 +50,14 @@ bool ServerUse::acquire(const QString& connection, Role role)
     if (!ask(connection, sql.arg(kUseKey)))
         return false;
     m_session = Database::scalar(connection, QStringLiteral("SELECT pg_backend_pid()"), 0).toLongLong();
+    // A connection the server dropped and the engine opened again takes the copy's presence again.
+    if (role == Role::Catalogue)
+        Database::renewOnReconnect(
+            connection, sql.arg(kUseKey),
+            QStringLiteral(
+                "A kapcsolat megszakadt a kiszolgálóval, és azóta a karbantartó program dolgozik a "
+                "kiszolgáló %1 katalógusán. Várja meg, amíg végez, majd indítsa újra a programot.")
+                .arg(Database::server(connection).label()));
     m_connection = connection;
     m_role = role;
     m_held = true;
@@ -61,6 +69,8 @@ void ServerUse::release()
     if (!m_held)
         return;
     m_held = false;
+    if (m_role == Role::Catalogue)
+        Database::renewOnReconnect(m_connection, QString(), QString());
     // A closed connection took its lock with it; one opened again under its name has a session of its own.
     if (sameSession()) {
         const QString sql = m_role == Role::Maintenance

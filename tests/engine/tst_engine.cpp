@@ -3,6 +3,7 @@
 #include "engine/dberror.h"
 #include "engine/dialect.h"
 #include "engine/folderuse.h"
+#include "engine/serveruse.h"
 #include "engine/table.h"
 #include "tests/support/foreignfile.h"
 #include "tests/support/testserver.h"
@@ -643,6 +644,45 @@ private slots:
         QCOMPARE(Database::scalar(s, QStringLiteral("SELECT nev FROM k WHERE az = 1")).toString(),
                  QStringLiteral("kettő"));
         Database::close(s);
+    }
+
+    // A copy whose connection the server dropped takes its presence again when the connection is
+    // opened anew; if the maintenance program took the catalogue meanwhile, the copy is told so.
+    void presenceIsTakenAgainAfterADrop()
+    {
+        const ServerSettings server = FreshServerDatabase(QStringLiteral("presence"));
+        if (!server.isSet())
+            QSKIP("no test server");
+        const QString s = QStringLiteral("srv");
+        const QString upd = QStringLiteral("upd");
+        Database::openServer(s, server);
+        Database::openServer(upd, server);
+        ServerUse copy;
+        QVERIFY(copy.acquire(s));
+        auto dropCopy = [&] {
+            const qint64 pid = Database::scalar(s, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+            Database::exec(upd, QStringLiteral("SELECT pg_terminate_backend(:p, 5000)"),
+                           {{QStringLiteral(":p"), pid}});
+            QVERIFY_THROWS_EXCEPTION(DbError, Database::exec(s, QStringLiteral("SELECT 1")));
+        };
+        dropCopy();
+        QCOMPARE(Database::scalar(s, QStringLiteral("SELECT 2")).toInt(), 2); // opened again
+        ServerUse maintenance;
+        QVERIFY(!maintenance.acquire(upd, ServerUse::Role::Maintenance));
+
+        dropCopy();
+        QTRY_VERIFY(maintenance.acquire(upd, ServerUse::Role::Maintenance));
+        try {
+            Database::exec(s, QStringLiteral("SELECT 3"));
+            QFAIL("worked beside the maintenance program");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("karbantartó program dolgozik")),
+                     qPrintable(e.message()));
+        }
+        maintenance.release();
+        QCOMPARE(Database::scalar(s, QStringLiteral("SELECT 4")).toInt(), 4);
+        Database::close(s);
+        Database::close(upd);
     }
 
     void unreachableServerIsNamed_data()
