@@ -94,6 +94,10 @@ public:
     // such as taking this copy's presence lock again; empty forgets it. When it answers false, the
     // connection is not used and the user reads why.
     static void renewOnReconnect(const QString& name, const QString& sql, const QString& refusedText);
+    // Uses a server connection once, so that one the server dropped while nobody worked is opened
+    // again (with what renewOnReconnect asks) before anyone needs it. False when the server cannot
+    // be reached now. Nothing on SQLite.
+    static bool keepAlive(const QString& name);
     static Backend backend(const QString& name);
     static bool isServer(const QString& name) { return backend(name) == Backend::Postgres; }
     static ServerSettings server(const QString& name);

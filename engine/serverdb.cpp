@@ -526,6 +526,21 @@ void Database::renewOnReconnect(const QString& name, const QString& sql, const Q
     ServerDb::setRenewal(name, sql, refusedText);
 }
 
+bool Database::keepAlive(const QString& name)
+{
+    if (!isServer(name))
+        return true;
+    // The first try finds out that the connection is gone, the second opens it again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            exec(name, QStringLiteral("SELECT 1"));
+            return true;
+        } catch (const DbError&) {
+        }
+    }
+    return false;
+}
+
 void Database::prepareServerDatabase(const QString& name)
 {
     prepareDatabase(handle(name));

@@ -51,6 +51,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -245,6 +246,18 @@ void Tfrm_Main::openServerDatabase()
     Database1.Params = {QStringLiteral("SERVER=") + server.label()};
     Database1.Open();
     m_serverUse.acquire(name);
+    // A server restarted while this copy stood idle would otherwise leave it without its presence
+    // until its next use, and the maintenance program could take the catalogue meanwhile.
+    if (!m_keepAlive) {
+        m_keepAlive = new QTimer(this);
+        m_keepAlive->setObjectName(QStringLiteral("KeepAlive"));
+        m_keepAlive->setInterval(std::chrono::seconds(20));
+        connect(m_keepAlive, &QTimer::timeout, this, [this] {
+            if (Database1.isServer() && Engine::Database::isOpen(Database1.DatabaseName))
+                Engine::Database::keepAlive(Database1.DatabaseName);
+        });
+    }
+    m_keepAlive->start();
     if (Engine::Database::isReadOnly(name))
         ShowWarning(QStringLiteral("Az adatbázis csak olvasható a kiszolgálón (%1).\nA változások nem "
                                    "menthetők.")

@@ -43,6 +43,8 @@ struct TDatabase
     bool isServer() const { return Server.isSet(); }
 };
 
+class QTimer;
+
 class Tfrm_Main : public QMainWindow
 {
     Q_OBJECT
@@ -173,4 +175,5 @@ private:
     QMenu* PopupMenu4 = nullptr;
     Engine::FolderUse m_folderUse;
     Engine::ServerUse m_serverUse;
+    QTimer* m_keepAlive = nullptr;
 };

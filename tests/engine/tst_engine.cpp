@@ -681,6 +681,13 @@ private slots:
         }
         maintenance.release();
         QCOMPARE(Database::scalar(s, QStringLiteral("SELECT 4")).toInt(), 4);
+
+        // Dropped while nobody works: the copy's keep-alive takes the presence again.
+        const qint64 pid = Database::scalar(s, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        Database::exec(upd, QStringLiteral("SELECT pg_terminate_backend(:p, 5000)"),
+                       {{QStringLiteral(":p"), pid}});
+        QVERIFY(Database::keepAlive(s));
+        QVERIFY(!maintenance.acquire(upd, ServerUse::Role::Maintenance));
         Database::close(s);
         Database::close(upd);
     }
