@@ -194,6 +194,7 @@ private slots:
     void reportQueries();
     void sqlWindow_data() { AddEngineRows(); }
     void sqlWindow();
+    void catalogueIsTheSameOnBothEngines();
 
 private:
     std::unique_ptr<TestCatalogue> m_cat;
@@ -212,6 +213,42 @@ void TestEngines::cleanupTestCase()
 void TestEngines::cleanup()
 {
     m_cat.reset();
+}
+
+// A new catalogue has the same tables, fields with their types and sizes, keys and named indexes on
+// both engines, and the same starting rows.
+void TestEngines::catalogueIsTheSameOnBothEngines()
+{
+    if (!TestServer())
+        QSKIP("no test server (LEROVANI_TEST_PG)");
+    TestCatalogue local;
+    TestCatalogue server;
+    QVERIFY(local.open(QStringLiteral("sqlite"), QStringLiteral("helyi")));
+    QVERIFY(server.open(QStringLiteral("postgres"), QStringLiteral("szerver")));
+    auto describe = [](const QString& c) {
+        QStringList out;
+        for (const QString& t : Database::tableNames(c)) {
+            QStringList fields;
+            for (const Engine::FieldInfo& f : Database::fields(c, t))
+                fields.append(f.name + QLatin1Char(' ') + Engine::fieldTypeText(f.type, f.size));
+            QStringList indexes;
+            for (const Engine::IndexInfo& ix : Database::indexes(c, t))
+                if (!ix.name.isEmpty())
+                    indexes.append(ix.name + QLatin1Char('(') + ix.fields.join(QLatin1Char(',')) +
+                                   QLatin1Char(')'));
+            indexes.sort();
+            out.append(
+                QStringLiteral("%1: %2 | kulcs %3 | %4 | %5 sor")
+                    .arg(t, fields.join(QStringLiteral(", ")),
+                         Database::primaryKey(c, t).join(QLatin1Char(',')),
+                         indexes.join(QStringLiteral(", ")))
+                    .arg(Database::scalar(c, QStringLiteral("SELECT count(*) FROM %1").arg(t)).toInt()));
+        }
+        return out;
+    };
+    const QStringList sqlite = describe(QStringLiteral("helyi"));
+    QVERIFY(sqlite.size() >= 14);
+    QCOMPARE(describe(QStringLiteral("szerver")), sqlite);
 }
 
 // The local SQL that programs and users write gives the same results on both engines.
