@@ -441,15 +441,20 @@ void Tfrm_Upd_Main::ServerRebuild()
     }
 }
 
+bool Tfrm_Upd_Main::UpgradeOpenCatalogue()
+{
+    const Maintenance::UpgradeResult result =
+        Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
+    TellUpgradeEnding(result, this);
+    return result.done();
+}
+
 void Tfrm_Upd_Main::ServerUpgrade()
 {
     bool done = false;
     if (OpenServer(QStringLiteral("A verzióváltás nem történt meg, az adatbázis nem változott."), true)) {
         try {
-            const Maintenance::UpgradeResult result =
-                Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
-            TellUpgradeEnding(result, this);
-            done = result.done();
+            done = UpgradeOpenCatalogue();
         } catch (const DbError& e) {
             ShowError(e.message() + QStringLiteral("\r\n\r\n") + Maintenance::UpgradeStoppedText(), this);
         }
@@ -613,10 +618,7 @@ void Tfrm_Upd_Main::Button3Click()
                 upgrade = true;
             }
             if (upgrade) {
-                const Maintenance::UpgradeResult result =
-                    Maintenance::UpgradeDatabase(connectionName(), progress(), BoxTalk(this));
-                TellUpgradeEnding(result, this);
-                done = result.done();
+                done = UpgradeOpenCatalogue();
             }
         }
     } catch (const DbError& e) {

@@ -62,6 +62,7 @@ private:
     // The server catalogue on the connection, under exclusive use; false (and told why) otherwise.
     // An empty server database is offered a new catalogue when offerNew is set.
     bool ServerPasswordKnown(const QString& notDone);
+    bool UpgradeOpenCatalogue(); // runs the upgrade on the open connection and tells how it ended
     bool OpenServer(const QString& notDone, bool offerNew);
     void ServerRebuild();
     void ServerUpgrade();

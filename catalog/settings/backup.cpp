@@ -231,16 +231,20 @@ int onZipCancel(zip_t*, void* state)
     return s->stop && s->stop->load() ? 1 : 0;
 }
 
+// result as it stands, marked failed for why.
+BackupResult failedWith(BackupResult& result, const QString& why)
+{
+    result.outcome = BackupResult::Failed;
+    result.error = why;
+    return result;
+}
+
 // Writes the archive of entries, Deflate at its highest level; progress goes on from before to 1.
 BackupResult writeZip(const QList<ZipEntry>& entries, const QString& archive, double before,
                       const std::function<void(double)>& progress, const std::atomic<bool>* stop)
 {
     BackupResult result;
-    auto failed = [&](const QString& why) {
-        result.outcome = BackupResult::Failed;
-        result.error = why;
-        return result;
-    };
+    auto failed = [&](const QString& why) { return failedWith(result, why); };
     int code = 0;
     // ZIP_TRUNCATE: the file of that name is replaced only when the new one is complete (libzip
     // writes a temporary file beside it and renames it at the end).
@@ -415,11 +419,7 @@ BackupResult WriteBackupArchive(const QString& folder, const QString& archive,
                                 const std::function<void(double)>& progress, const std::atomic<bool>* stop)
 {
     BackupResult result;
-    auto failed = [&](const QString& why) {
-        result.outcome = BackupResult::Failed;
-        result.error = why;
-        return result;
-    };
+    auto failed = [&](const QString& why) { return failedWith(result, why); };
     if (!QFileInfo(folder).isDir())
         return failed(QStringLiteral("Az adatbázis mappa nem létezik: %1").arg(native(folder)));
     // The archive replaces whatever has its name; a file of the database folder is not given up for it.
