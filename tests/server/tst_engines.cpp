@@ -1,6 +1,7 @@
 #include "catalog/core/items.h"
 #include "catalog/core/lending.h"
 #include "catalog/core/numbering.h"
+#include "catalog/export/delimited.h"
 #include "catalog/loans/naplo.h"
 #include "catalog/reports/groupedlist.h"
 #include "catalog/reports/periodreports.h"
@@ -21,6 +22,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
@@ -195,6 +197,7 @@ private slots:
     void sqlWindow_data() { AddEngineRows(); }
     void sqlWindow();
     void catalogueIsTheSameOnBothEngines();
+    void exportsReadTheSameOnBothEngines();
 
 private:
     std::unique_ptr<TestCatalogue> m_cat;
@@ -249,6 +252,59 @@ void TestEngines::catalogueIsTheSameOnBothEngines()
     const QStringList sqlite = describe(QStringLiteral("helyi"));
     QVERIFY(sqlite.size() >= 14);
     QCOMPARE(describe(QStringLiteral("szerver")), sqlite);
+}
+
+// A view exported from the server gives the very bytes the same view gives from a folder: order,
+// texts with accents and quotes, dates, booleans, numbers and empty values.
+void TestEngines::exportsReadTheSameOnBothEngines()
+{
+    if (!TestServer())
+        QSKIP("no test server (LEROVANI_TEST_PG)");
+    auto exported = [](const QString& engine) -> QByteArray {
+        TestCatalogue cat;
+        if (!cat.open(engine, C()))
+            return {};
+        const QList<QVariantMap> rows{
+            {{"az", 1},
+             {"cim", QStringLiteral("Ödön \"és\" a $$ \\ út")},
+             {"polcon", 1},
+             {"d", QDate(2024, 2, 29)}},
+            {{"az", 2}, {"cim", QStringLiteral("árvíz")}, {"polcon", 0}, {"d", QVariant()}},
+            {{"az", 3}, {"cim", QStringLiteral("Csiga")}, {"polcon", 1}, {"d", QDate(1999, 12, 31)}},
+            {{"az", 4}, {"cim", QStringLiteral("cukor")}, {"polcon", 0}, {"d", QDate(2000, 1, 1)}},
+            {{"az", 5}, {"cim", QVariant()}, {"polcon", 1}, {"d", QVariant()}},
+        };
+        for (const QVariantMap& r : rows)
+            Database::exec(
+                C(),
+                QStringLiteral("INSERT INTO konyv (az, tipus, sorszam, cim, polcon, ar, dat_beszerzes) "
+                               "VALUES (:az, 1, :az, :cim, :polcon, :az * 1.25, :d)"),
+                r);
+        Engine::Table t(C());
+        t.setTableName(QStringLiteral("konyv"));
+        t.setIndexName(QStringLiteral("idx_cim"));
+        t.setFilter(QStringLiteral("tipus = 1"));
+        t.setFiltered(true);
+        t.open();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const TableSource source(&t);
+        DelimitedOptions options;
+        options.qualifier = QStringLiteral("\"");
+        options.chosen = QList<bool>(source.fields().size(), true);
+        const DelimitedResult r = WriteDelimited(source, options, &out);
+        t.close();
+        return r.ok && r.records == rows.size() ? out.data() : QByteArray();
+    };
+    const QByteArray local = exported(QStringLiteral("sqlite"));
+    QVERIFY(!local.isEmpty());
+    // The empty title first, then Hungarian order (cukor before csiga).
+    QStringList keys;
+    for (const QByteArray& line : local.split('\n').mid(1))
+        if (!line.isEmpty())
+            keys.append(QString::fromLatin1(line.split(';').first()));
+    QCOMPARE(keys, (QStringList{"\"5\"", "\"2\"", "\"4\"", "\"3\"", "\"1\""}));
+    QCOMPARE(exported(QStringLiteral("postgres")), local);
 }
 
 // The local SQL that programs and users write gives the same results on both engines.
