@@ -3,6 +3,7 @@
 #include "engine/dialect.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSet>
@@ -391,6 +392,24 @@ void reconnectIfBroken(const QString& name)
     QSqlDatabase db = QSqlDatabase::database(name, false);
     if (!takeBroken(name) && db.isOpen())
         return;
+    // A server that cannot be reached may keep each try waiting for the connect timeout; every grid
+    // repaint would wait again. Within a few seconds of a failed try the same answer comes at once.
+    static QHash<QString, std::pair<QElapsedTimer, QString>> lastFailure;
+    {
+        const QMutexLocker locker(&registryLock());
+        const auto it = lastFailure.constFind(name);
+        if (it != lastFailure.cend() && it->first.isValid() && it->first.elapsed() < 5000) {
+            broken().insert(name);
+            throw DbError(it->second);
+        }
+        lastFailure.remove(name);
+    }
+    const auto remember = [&](const QString& why) {
+        const QMutexLocker locker(&registryLock());
+        QElapsedTimer since;
+        since.start();
+        lastFailure.insert(name, {since, why});
+    };
     if (db.isOpen()) {
         QSqlQuery alive(db);
         if (alive.exec(QStringLiteral("SELECT 1")))
@@ -399,7 +418,9 @@ void reconnectIfBroken(const QString& name)
     db.close();
     if (!db.open()) {
         markBroken(name);
-        throw DbError(connectText(db.lastError(), serverOf(name)));
+        const QString why = connectText(db.lastError(), serverOf(name));
+        remember(why);
+        throw DbError(why);
     }
     QSqlQuery q(db);
     for (const char* setup : {"SET client_min_messages = warning", "SET datestyle = ISO"})

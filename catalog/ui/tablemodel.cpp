@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTimer>
 
 TableModel::TableModel(Engine::Table* table, const QList<Core::Column>& columns, QObject* parent)
@@ -90,11 +91,16 @@ int TableModel::columnCount(const QModelIndex& parent) const
 void ReportReadFailure(const QString& message)
 {
     static bool pending = false;
-    if (pending)
+    static QString lastMessage;
+    static QElapsedTimer sinceLast;
+    // Every repaint of a grid fails again while the server is away; the user hears it once, not in a loop.
+    if (pending || (message == lastMessage && sinceLast.isValid() && sinceLast.elapsed() < 30000))
         return;
     pending = true;
     QTimer::singleShot(0, qApp, [message] {
         ShowError(message);
+        lastMessage = message;
+        sinceLast.start();
         pending = false;
     });
 }

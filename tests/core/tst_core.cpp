@@ -177,6 +177,10 @@ private slots:
         QVERIFY(boxes.records.isEmpty());
         QTRY_COMPARE(boxes.records.size(), 1);
         QVERIFY(boxes.texts().first().contains(QStringLiteral("nincs megnyitva")));
+        // The next repaint fails the same way; the user is not shown the same box in a loop.
+        QVERIFY(!m.data(m.index(1992, 0), TableModel::FieldValueRole).isValid());
+        QTest::qWait(50);
+        QCOMPARE(boxes.records.size(), 1);
     }
 
     // Masks and identifiers with quotes and backslashes reach the database as values, never as SQL.
