@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -57,6 +56,15 @@ QString connectText(const QSqlError& e, const ServerSettings& server)
     return detail.isEmpty() ? head : head + QStringLiteral("\n(") + detail + QLatin1Char(')');
 }
 
+// What every session of the programs runs first, also one opened again after a drop.
+bool setUpSession(QSqlQuery& q)
+{
+    for (const char* setup : {"SET client_min_messages = warning", "SET datestyle = ISO"})
+        if (!q.exec(QString::fromLatin1(setup)))
+            return false;
+    return true;
+}
+
 // Opens a QPSQL connection called name; throws with the reason.
 void connect(const QString& name, const ServerSettings& server)
 {
@@ -85,9 +93,8 @@ void connect(const QString& name, const ServerSettings& server)
         throw DbError(connectText(e, server));
     }
     QSqlQuery q(db);
-    for (const char* setup : {"SET client_min_messages = warning", "SET datestyle = ISO"})
-        if (!q.exec(QString::fromLatin1(setup)))
-            throw DbError(Database::errorText(q.lastError(), name));
+    if (!setUpSession(q))
+        throw DbError(Database::errorText(q.lastError(), name));
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
@@ -121,25 +128,23 @@ QStringList tablesOf(const QSqlDatabase& db)
 }
 
 // What the catalogue's columns are declared with on a server: the Hungarian order (ICU, letter case
-// ignored), the Hungarian letters for matching patterns, and booleans kept as 0/1.
+// ignored), the Hungarian letters for matching patterns, and booleans kept as 0/1. One look at what is
+// there, as a catalogue's every opening makes it.
 void prepareDatabase(const QSqlDatabase& db)
 {
-    QSqlQuery has = run(db, QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'hu' AND "
-                                           "collnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
-                                           "current_schema())"));
-    if (!has.next() || has.value(0).toInt() == 0)
+    QSqlQuery has = run(
+        db, QStringLiteral(
+                "SELECT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'hu' AND collnamespace = s.oid), "
+                "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'hu_minta' AND collnamespace = s.oid), "
+                "EXISTS (SELECT 1 FROM pg_type WHERE typname = 'logikai' AND typnamespace = s.oid) "
+                "FROM pg_namespace s WHERE s.nspname = current_schema()"));
+    const bool known = has.next();
+    if (!known || !has.value(0).toBool())
         run(db, QStringLiteral("CREATE COLLATION hu (provider = icu, locale = 'hu-u-ks-level2', "
                                "deterministic = false)"));
-    QSqlQuery pattern =
-        run(db, QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'hu_minta' AND "
-                               "collnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
-                               "current_schema())"));
-    if (!pattern.next() || pattern.value(0).toInt() == 0)
+    if (!known || !has.value(1).toBool())
         run(db, QStringLiteral("CREATE COLLATION hu_minta (provider = icu, locale = 'hu')"));
-    QSqlQuery domain = run(db, QStringLiteral("SELECT count(*) FROM pg_type WHERE typname = 'logikai' AND "
-                                              "typnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
-                                              "current_schema())"));
-    if (!domain.next() || domain.value(0).toInt() == 0)
+    if (!known || !has.value(2).toBool())
         run(db, QStringLiteral("CREATE DOMAIN logikai AS SMALLINT"));
 }
 
@@ -167,6 +172,21 @@ struct Renewal
     QString refusedText;
 };
 
+// A connection a failure broke. Once a try to open it again failed too, since and why are kept:
+// a server that cannot be reached may keep each try waiting for the connect timeout, and every grid
+// repaint would wait again; within a few seconds of a failed try the same answer comes at once.
+struct Broken
+{
+    QElapsedTimer since;
+    QString why;
+};
+
+QHash<QString, Broken>& broken()
+{
+    static QHash<QString, Broken> map;
+    return map;
+}
+
 QHash<QString, Renewal>& renewals()
 {
     static QHash<QString, Renewal> map;
@@ -186,6 +206,7 @@ void forget(const QString& name)
     const QMutexLocker locker(&registryLock());
     connections().remove(name);
     renewals().remove(name);
+    broken().remove(name);
 }
 
 void setRenewal(const QString& name, const QString& sql, const QString& refusedText)
@@ -360,22 +381,10 @@ bool isReadOnly(const QString& name)
 }
 
 namespace {
-QSet<QString>& broken()
-{
-    static QSet<QString> set;
-    return set;
-}
-
-bool takeBroken(const QString& name)
-{
-    const QMutexLocker locker(&registryLock());
-    return broken().remove(name);
-}
-
 void markBroken(const QString& name)
 {
     const QMutexLocker locker(&registryLock());
-    broken().insert(name);
+    broken()[name];
 }
 } // namespace
 
@@ -390,26 +399,17 @@ void noteFailure(const QString& name, const QSqlError& e)
 void reconnectIfBroken(const QString& name)
 {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!takeBroken(name) && db.isOpen())
-        return;
-    // A server that cannot be reached may keep each try waiting for the connect timeout; every grid
-    // repaint would wait again. Within a few seconds of a failed try the same answer comes at once.
-    static QHash<QString, std::pair<QElapsedTimer, QString>> lastFailure;
+    Renewal renewal;
     {
         const QMutexLocker locker(&registryLock());
-        const auto it = lastFailure.constFind(name);
-        if (it != lastFailure.cend() && it->first.isValid() && it->first.elapsed() < 5000) {
-            broken().insert(name);
-            throw DbError(it->second);
-        }
-        lastFailure.remove(name);
+        const auto it = broken().constFind(name);
+        if (it == broken().cend() && db.isOpen())
+            return;
+        if (it != broken().cend() && it->since.isValid() && it->since.elapsed() < 5000)
+            throw DbError(it->why);
+        broken().remove(name);
+        renewal = renewals().value(name);
     }
-    const auto remember = [&](const QString& why) {
-        const QMutexLocker locker(&registryLock());
-        QElapsedTimer since;
-        since.start();
-        lastFailure.insert(name, {since, why});
-    };
     if (db.isOpen()) {
         QSqlQuery alive(db);
         if (alive.exec(QStringLiteral("SELECT 1")))
@@ -417,19 +417,15 @@ void reconnectIfBroken(const QString& name)
     }
     db.close();
     if (!db.open()) {
-        markBroken(name);
         const QString why = connectText(db.lastError(), serverOf(name));
-        remember(why);
+        const QMutexLocker locker(&registryLock());
+        Broken& b = broken()[name];
+        b.since.start();
+        b.why = why;
         throw DbError(why);
     }
     QSqlQuery q(db);
-    for (const char* setup : {"SET client_min_messages = warning", "SET datestyle = ISO"})
-        q.exec(QString::fromLatin1(setup));
-    Renewal renewal;
-    {
-        const QMutexLocker locker(&registryLock());
-        renewal = renewals().value(name);
-    }
+    setUpSession(q);
     if (!renewal.sql.isEmpty() && (!q.exec(renewal.sql) || !q.next() || !q.value(0).toBool())) {
         q = QSqlQuery();
         db.close();

@@ -154,12 +154,6 @@ void Table::open()
         m_fieldPos.insert(m_fields[i].name.toLower(), i);
     const QStringList key = Database::primaryKey(m_connection, m_table);
     m_keyFields = key;
-    m_serverKey.clear();
-    if (Database::isServer(m_connection) && key.size() == 1) {
-        const int k = fieldIndex(key.first());
-        if (k >= 0 && k < m_storedCount && m_fields[k].type == FieldType::Integer)
-            m_serverKey = m_fields[k].name;
-    }
     if (m_orderFields.isEmpty() && m_indexName.isEmpty())
         m_orderFields = key;
     m_state = State::Browse;
@@ -632,10 +626,14 @@ void Table::post()
         QStringList cols;
         QVariantList values;
         const bool server = Database::isServer(m_connection);
+        // SQLite numbers a row whose single integer key is left empty one above the largest; on the
+        // server the program does, under the write turn begin() took.
+        const int key = m_keyFields.size() == 1 ? fieldIndex(m_keyFields.first()) : -1;
+        const bool numberKey = server && m_state == State::Insert && key >= 0 && key < m_storedCount &&
+                               m_fields[key].type == FieldType::Integer;
         bool numberedByHand = false;
         for (int i = 0; i < m_storedCount; ++i) {
-            const bool serverKey = server && m_state == State::Insert &&
-                                   m_fields[i].name.compare(m_serverKey, Qt::CaseInsensitive) == 0;
+            const bool serverKey = numberKey && i == key;
             const bool include = m_state == State::Insert
                                      ? (m_modified[i] || !m_buffer[i].isNull() || serverKey)
                                      : m_modified[i];
@@ -647,8 +645,6 @@ void Table::post()
                     continue;
                 numberedByHand = true;
             }
-            // SQLite numbers a row whose integer key is left empty one above the largest; the write
-            // turn taken by begin() keeps another copy from taking the same number meanwhile.
             if (serverKey && value.isNull())
                 value =
                     Database::scalar(m_connection, QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
@@ -667,7 +663,7 @@ void Table::post()
                           .arg(quoted(m_table), cols.join(QStringLiteral(", ")),
                                marks.join(QStringLiteral(", ")));
             }
-            if (Database::isServer(m_connection))
+            if (server)
                 sql += QStringLiteral(" RETURNING rowid");
         } else if (!cols.isEmpty()) {
             QStringList sets;

@@ -155,7 +155,6 @@ private:
     QHash<QString, int> m_fieldPos;
     int m_storedCount = 0;
     QStringList m_keyFields;
-    QString m_serverKey; // a single integer key the program numbers on a server, as SQLite does
     QString m_filter;
     bool m_filtered = false;
     QString m_indexName;

@@ -313,15 +313,6 @@ struct Stopped
 {
 };
 
-QSqlQuery serverQuery(const QString& connection, const QString& sql)
-{
-    QSqlQuery q(Engine::Database::handle(connection));
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw Engine::DbError(Engine::Database::errorText(q.lastError(), connection));
-    return q;
-}
-
 // Every row of every catalogue table, as the snapshot open on server sees it, into the new local
 // database on local; then the indexes, which are faster built over the rows than kept up row by row.
 void copyFromServer(const QString& server, const QString& local, const std::function<void(double)>& progress,
@@ -332,8 +323,9 @@ void copyFromServer(const QString& server, const QString& local, const std::func
     qint64 total = 0;
     for (const Schema::TableDef& t : tables) {
         Engine::Database::exec(local, Schema::createTableSql(t));
-        QSqlQuery n = serverQuery(server, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(t.name)));
-        total += n.next() ? n.value(0).toLongLong() : 0;
+        total +=
+            Engine::Database::scalar(server, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(t.name)), 0)
+                .toLongLong();
     }
     qint64 done = 0;
     for (const Schema::TableDef& t : tables) {
@@ -347,14 +339,14 @@ void copyFromServer(const QString& server, const QString& local, const std::func
                     .arg(quoted(t.name), list,
                          QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
             throw Engine::DbError(Engine::Database::errorText(insert.lastError(), local));
-        serverQuery(server,
-                    QStringLiteral("DECLARE mentes NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY %3")
+        Engine::Database::exec(
+            server, QStringLiteral("DECLARE mentes NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY %3")
                         .arg(list, quoted(t.name), t.primaryKey.join(QStringLiteral(", "))));
         for (;;) {
             if (stop && stop->load())
                 throw Stopped();
-            QSqlQuery rows =
-                serverQuery(server, QStringLiteral("FETCH FORWARD %1 FROM mentes").arg(kFetchRows));
+            QSqlQuery rows = Engine::Database::exec(
+                server, QStringLiteral("FETCH FORWARD %1 FROM mentes").arg(kFetchRows));
             int fetched = 0;
             while (rows.next()) {
                 ++fetched;
@@ -369,7 +361,7 @@ void copyFromServer(const QString& server, const QString& local, const std::func
             if (fetched < kFetchRows)
                 break;
         }
-        serverQuery(server, QStringLiteral("CLOSE mentes"));
+        Engine::Database::exec(server, QStringLiteral("CLOSE mentes"));
     }
     for (const Schema::TableDef& t : tables)
         Schema::createIndexes(local, t);
@@ -487,7 +479,7 @@ BackupResult WriteServerBackupArchive(const Engine::ServerSettings& server, cons
             Engine::Database::close(conn);
         });
         // One snapshot for every table: what other copies save meanwhile is either all in it or not at all.
-        serverQuery(conn, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        Engine::Database::exec(conn, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
         Engine::Database::create(work.path(),
                                  [&](const QString& local) { copyFromServer(conn, local, progress, stop); });
     } catch (const Stopped&) {
