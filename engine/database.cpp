@@ -583,6 +583,15 @@ QSqlQuery Database::exec(const QString& name, const QString& sql, const QVariant
     return q;
 }
 
+QVariant Database::insert(const QString& name, const QString& sql, const QVariantMap& params,
+                          const QString& keyColumn)
+{
+    // A server tells the new key only through RETURNING; SQLite's row id is the AUTOINC key.
+    if (isServer(name))
+        return scalar(name, sql + QStringLiteral(" RETURNING ") + quoted(keyColumn), {}, params);
+    return exec(name, sql, params).lastInsertId();
+}
+
 QVariant Database::scalar(const QString& name, const QString& sql, const QVariant& def,
                           const QVariantMap& params)
 {

@@ -114,6 +114,9 @@ public:
 
     // Runs one statement of the local SQL with named parameters (":name" keys). Throws DbError.
     static QSqlQuery exec(const QString& name, const QString& sql, const QVariantMap& params = {});
+    // Runs one INSERT of the local SQL and gives the value its AUTOINC column keyColumn took.
+    static QVariant insert(const QString& name, const QString& sql, const QVariantMap& params,
+                           const QString& keyColumn);
     // First column of the first row, or def when there is none or it is null.
     static QVariant scalar(const QString& name, const QString& sql, const QVariant& def = {},
                            const QVariantMap& params = {});

@@ -74,15 +74,11 @@ int LendItem(const QString& connection, int az, const QString& borrower, const Q
         QVariantMap loan = item;
         loan.insert(QStringLiteral(":nev"), name);
         loan.insert(QStringLiteral(":due"), due);
-        const QString insert = QStringLiteral("INSERT INTO kolcson (tetel, nev, kiadva, visszakell) "
-                                              "VALUES (:az, :nev, :today, :due)");
-        // A server tells the new key only through RETURNING.
-        if (Database::isServer(connection)) {
-            QSqlQuery q = Database::exec(connection, insert + QStringLiteral(" RETURNING kolcsonzes"), loan);
-            key = q.next() ? q.value(0).toInt() : 0;
-        } else {
-            key = Database::exec(connection, insert, loan).lastInsertId().toInt();
-        }
+        key = Database::insert(connection,
+                               QStringLiteral("INSERT INTO kolcson (tetel, nev, kiadva, visszakell) "
+                                              "VALUES (:az, :nev, :today, :due)"),
+                               loan, QStringLiteral("kolcsonzes"))
+                  .toInt();
         if (periodDays > 0) {
             loan.insert(QStringLiteral(":key"), key);
             Database::exec(connection,
